@@ -1,0 +1,28 @@
+#include "app/SongText.h"
+
+#include "platform/FileNames.h"
+
+std::string StripExtension(const std::string& name)
+{
+    return name.substr(0, name.size() - ExtractFileExt(name).size());
+}
+
+std::string StripTimeTags(const std::string& line)
+{
+    std::string rest = line;
+    for (;;) {
+        const auto close = rest.find(']');
+        if (close == std::string::npos || rest.empty() || rest[0] != '[')
+            return rest;
+        rest.erase(0, close + 1);
+    }
+}
+
+std::string FormatPlayTime(std::int32_t ms)
+{
+    const std::int32_t seconds = ms / 1000;
+    const std::int32_t minutes = seconds / 60;
+    const std::int32_t secondsPart = seconds - minutes * 60;
+    auto twoDigits = [](std::int32_t part) { return (part < 10 ? "0" : "") + std::to_string(part); };
+    return twoDigits(minutes) + ":" + twoDigits(secondsPart);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The application object: start-up, the form it creates, the message loop,
+// the idle event, and the default error report.
+#include <QApplication>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+
+class TApplication {
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication();
+
+    // Locale and code page set-up; run before any window exists.
+    void Initialize();
+
+    // Creates the main form, stores it in `variable` before it is built, and
+    // makes it the main window (closing it ends Run).
+    // The form's create handler runs once it is fully built; an error there
+    // is reported and the form is kept.
+    template <class Form>
+    void CreateForm(Form*& variable)
+    {
+        void* memory = ::operator new(sizeof(Form));
+        variable = static_cast<Form*>(memory);
+        try {
+            new (memory) Form();
+        } catch (...) {
+            variable = nullptr;
+            ::operator delete(memory);
+            throw;
+        }
+        mainForm_.reset(variable);
+        variable->DoCreate();
+    }
+
+    // Shows the main form and runs the message loop until it is closed.
+    int Run();
+
+    // The default error report: a message box, unless a test replaced it.
+    void ShowException(const std::string& message);
+    using ErrorReport = std::function<void(const std::string& message)>;
+    static void SetErrorReport(ErrorReport report);
+
+private:
+    QApplication qt_;
+    std::unique_ptr<QWidget> mainForm_;
+};
+
+// The one application object, as the components reach it.
+extern TApplication* Application;
+
+// Reports an error the way the application does, also where no TApplication
+// exists (the components' tests).
+void ReportError(const std::string& message);

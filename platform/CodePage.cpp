@@ -1,0 +1,81 @@
+#include "platform/CodePage.h"
+
+#include <cerrno>
+#include <iconv.h>
+#include <langinfo.h>
+#include <strings.h>
+
+namespace {
+
+bool isUtf8(const std::string& codeset)
+{
+    return strcasecmp(codeset.c_str(), "UTF-8") == 0 || strcasecmp(codeset.c_str(), "UTF8") == 0;
+}
+
+// Converts with iconv, replacing what cannot be converted by `replacement`
+// (in the target encoding) and skipping the offending input unit.
+std::string convert(const char* to, const char* from, const char* input, size_t length,
+                    const std::string& replacement, size_t inputUnit)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::string(input, length);
+    std::string out;
+    out.resize(length * 4 + 16);
+    char* in = const_cast<char*>(input);
+    size_t inLeft = length;
+    char* outPtr = out.data();
+    size_t outLeft = out.size();
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1))
+            break;
+        if (errno == E2BIG) {
+            size_t used = out.size() - outLeft;
+            out.resize(out.size() * 2);
+            outPtr = out.data() + used;
+            outLeft = out.size() - used;
+            continue;
+        }
+        // EILSEQ or EINVAL: one bad unit; mark it and go on.
+        size_t skip = inLeft < inputUnit ? inLeft : inputUnit;
+        in += skip;
+        inLeft -= skip;
+        if (outLeft < replacement.size() + 16) {
+            size_t used = out.size() - outLeft;
+            out.resize(out.size() * 2 + replacement.size());
+            outPtr = out.data() + used;
+            outLeft = out.size() - used;
+        }
+        outPtr = std::copy(replacement.begin(), replacement.end(), outPtr);
+        outLeft -= replacement.size();
+    }
+    out.resize(out.size() - outLeft);
+    iconv_close(cd);
+    return out;
+}
+
+}  // namespace
+
+std::string SystemCodeset()
+{
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset && *codeset ? codeset : "ANSI_X3.4-1968";
+}
+
+QString FromSystemBytes(const std::string& bytes)
+{
+    const std::string codeset = SystemCodeset();
+    if (isUtf8(codeset))
+        return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    const std::string utf8 = convert("UTF-8", codeset.c_str(), bytes.data(), bytes.size(), "\xEF\xBF\xBD", 1);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string ToSystemBytes(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const std::string codeset = SystemCodeset();
+    if (isUtf8(codeset))
+        return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
+    return convert(codeset.c_str(), "UTF-8", utf8.constData(), static_cast<size_t>(utf8.size()), "?", 1);
+}
