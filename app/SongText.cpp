@@ -23,6 +23,11 @@ std::string FormatPlayTime(std::int32_t ms)
     const std::int32_t seconds = ms / 1000;
     const std::int32_t minutes = seconds / 60;
     const std::int32_t secondsPart = seconds - minutes * 60;
-    auto twoDigits = [](std::int32_t part) { return (part < 10 ? "0" : "") + std::to_string(part); };
+    auto twoDigits = [](std::int32_t part) {
+        std::string text = std::to_string(part);
+        if (part < 10)
+            text.insert(text.begin(), '0');
+        return text;
+    };
     return twoDigits(minutes) + ":" + twoDigits(secondsPart);
 }

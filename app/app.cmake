@@ -1,1 +1,2 @@
-# filled in as the pieces land
+add_library(player_text STATIC app/SongText.cpp)
+target_link_libraries(player_text PUBLIC platform_base)

@@ -79,3 +79,8 @@ std::string ToSystemBytes(const QString& text)
         return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
     return convert(codeset.c_str(), "UTF-8", utf8.constData(), static_cast<size_t>(utf8.size()), "?", 1);
 }
+
+std::string SystemText(const char* utf8)
+{
+    return ToSystemBytes(QString::fromUtf8(utf8));
+}

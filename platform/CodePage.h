@@ -16,3 +16,7 @@ QString FromSystemBytes(const std::string& bytes);
 // Display text back to bytes in the system code page; characters the code
 // page cannot hold become "?".
 std::string ToSystemBytes(const QString& text);
+
+// The program's own texts are written in the sources as UTF-8; this gives
+// them as bytes of the system code page.
+std::string SystemText(const char* utf8);

@@ -12,8 +12,11 @@ enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 using TShiftState = Qt::KeyboardModifiers;
 using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 
-// Runs one event handler; an error it raises goes to the application's error
-// report instead of unwinding through Qt's event loop.
+// Runs one event handler dispatched by the message loop (a click, a tick, a
+// scroll by the user); an error it raises goes to the application's error
+// report instead of unwinding through Qt's event loop. An event set off by the
+// program itself (a write of a slider's position) calls its handler directly,
+// so that an error goes on to the code that made the write.
 void RaiseEvent(const std::function<void()>& handler) noexcept;
 
 // Binds a member handler to an event, checked by the compiler:

@@ -46,7 +46,7 @@ void TTrackBar::SetMin(int value)
     position_ = clamped;
     showState();
     if (moved)
-        changed();
+        changedByProgram();
 }
 
 void TTrackBar::SetMax(int value)
@@ -59,7 +59,7 @@ void TTrackBar::SetMax(int value)
     position_ = clamped;
     showState();
     if (moved)
-        changed();
+        changedByProgram();
 }
 
 void TTrackBar::SetPosition(int value)
@@ -69,7 +69,7 @@ void TTrackBar::SetPosition(int value)
         return;
     position_ = clamped;
     showState();
-    changed();
+    changedByProgram();
 }
 
 std::string TTrackBar::Hint() const
@@ -85,7 +85,7 @@ void TTrackBar::SetHint(const std::string& text)
 void TTrackBar::userScrolled()
 {
     position_ = std::clamp(sliderPosition(), min_, max_);
-    changed();
+    changedByUser();
 }
 
 void TTrackBar::showState()
@@ -97,7 +97,13 @@ void TTrackBar::showState()
     setSliderPosition(position_);
 }
 
-void TTrackBar::changed()
+void TTrackBar::changedByProgram()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+void TTrackBar::changedByUser()
 {
     if (OnChange)
         RaiseEvent([this] { OnChange(this); });

@@ -54,7 +54,8 @@ protected:
 private:
     void userScrolled();
     void showState();
-    void changed();
+    void changedByProgram();
+    void changedByUser();
 
     int min_ = 0;
     int max_ = 10;

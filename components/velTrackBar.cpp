@@ -1,0 +1,3 @@
+#include "components/velTrackBar.h"
+
+TvelTrackBar::TvelTrackBar(QWidget* parent) : TTrackBar(parent) {}
