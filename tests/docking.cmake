@@ -1,1 +1,1 @@
-# filled in as the pieces land
+player_add_test(tst_docking tests/tst_docking.cpp LIBS platform_docking)
