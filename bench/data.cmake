@@ -1,1 +1,2 @@
-# filled in as the pieces land
+add_executable(bench_playlist bench/bench_playlist.cpp)
+target_link_libraries(bench_playlist PRIVATE platform_data)

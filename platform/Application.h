@@ -1,10 +1,11 @@
 #pragma once
 // The application object: start-up, the form it creates, the message loop,
 // the idle event, and the default error report.
+#include "platform/Forms.h"
+
 #include <QApplication>
 #include <functional>
 #include <memory>
-#include <new>
 #include <string>
 
 class TApplication {
@@ -17,22 +18,11 @@ public:
 
     // Creates the main form, stores it in `variable` before it is built, and
     // makes it the main window (closing it ends Run).
-    // The form's create handler runs once it is fully built; an error there
-    // is reported and the form is kept.
+    // Creates the main form (see ConstructForm); closing it ends Run.
     template <class Form>
     void CreateForm(Form*& variable)
     {
-        void* memory = ::operator new(sizeof(Form));
-        variable = static_cast<Form*>(memory);
-        try {
-            new (memory) Form();
-        } catch (...) {
-            variable = nullptr;
-            ::operator delete(memory);
-            throw;
-        }
-        mainForm_.reset(variable);
-        variable->DoCreate();
+        mainForm_ = ConstructForm(variable);
     }
 
     // Shows the main form and runs the message loop until it is closed.

@@ -1,0 +1,158 @@
+// Listing a folder of N empty ".mp3" files into the playlist table with its
+// grid attached, against a bare opendir/readdir + stat scan of the same folder.
+#include "platform/DBGrid.h"
+#include "platform/FileNames.h"
+#include "platform/FileSearch.h"
+#include "platform/MemData.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Names as a music folder has them: mixed case, shared prefixes, spread order.
+void makeFolder(const std::string& folder, int count)
+{
+    static const char* const artists[] = {"Adele", "beatles", "Coldplay", "daft punk", "Eagles", "周杰倫", "Queen"};
+    for (int i = 0; i < count; ++i) {
+        const unsigned mixed = static_cast<unsigned>(i) * 2654435761u;
+        char name[128];
+        std::snprintf(name, sizeof name, "%s - Track %05u %s.mp3", artists[mixed % 7], mixed % 100000,
+                      (mixed >> 8) % 2 ? "Live" : "remaster");
+        const int fd = ::open((folder + "/" + name).c_str(), O_CREAT | O_WRONLY, 0644);
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+// The peer: the directory scan alone, with a size lookup per match.
+double bareScan(const std::string& folder, int& found)
+{
+    const auto start = Clock::now();
+    found = 0;
+    long long bytes = 0;
+    DIR* dir = opendir(folder.c_str());
+    while (const dirent* entry = readdir(dir)) {
+        if (fnmatch("*.mp3", entry->d_name, FNM_CASEFOLD) != 0)
+            continue;
+        struct stat st {};
+        if (stat((folder + "/" + entry->d_name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+            bytes += st.st_size;
+            ++found;
+        }
+    }
+    closedir(dir);
+    return millisecondsSince(start);
+}
+
+// What a listing does: search, append, write both fields, post, then First,
+// with the grid attached and shown.
+double listing(const std::string& folder, TdxMemData& table, int& found)
+{
+    const auto start = Clock::now();
+    table.Close();
+    table.Open();
+    TSearchRec rec;
+    int result = FindFirst(folder + "/*.mp3", faAnyFile, rec);
+    while (result == 0) {
+        if (rec.Name != "." && rec.Name != ".." && !(rec.Attr & faDirectory)) {
+            const std::string path = folder + "/" + rec.Name;
+            const std::string name = ExtractFileName(path);
+            table.Append();
+            table.FieldByName("FileName")->SetAsString(name.substr(0, name.rfind('.')));
+            table.FieldByName("FileName2")->SetAsString(path);
+            table.Post();
+        }
+        result = FindNext(rec);
+    }
+    FindClose(rec);
+    table.First();
+    found = table.RecordCount();
+    return millisecondsSince(start);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_ALL, "");
+    QApplication app(argc, argv);
+
+    TdxMemData table(nullptr);
+    table.AddStringField("FileName", 40, "檔案名稱", 28);
+    table.AddStringField("FileLeng", 6, " 時 間", 9);
+    table.AddStringField("FileName2", 120, "檔案路徑", 168);
+    table.SetSortedField("FileName");
+    table.Open();
+    table.AfterScroll = [](TdxMemData*) {};
+    TDataSource source(nullptr);
+    source.SetDataSet(&table);
+    TdxDBGrid grid;
+    grid.AddColumn("RecId", 26, false, false);
+    grid.AddColumn("FileName", 144, true, true);
+    grid.AddColumn("FileLeng", 38, false, true);
+    grid.AddColumn("FileName2", 319, true, true);
+    grid.SetRowSelect(true);
+    grid.SetDataSource(&source);
+    grid.resize(500, 400);
+    grid.show();
+    QApplication::processEvents();
+
+    TdxMemData bare(nullptr);   // the table alone, to show where the time goes
+    bare.AddStringField("FileName", 40, "", 28);
+    bare.AddStringField("FileLeng", 6, "", 9);
+    bare.AddStringField("FileName2", 120, "", 168);
+    bare.SetSortedField("FileName");
+    bare.Open();
+
+    std::printf("%8s %10s %12s %12s %8s %14s\n", "files", "scan ms", "table ms", "table+grid ms", "ratio",
+                "growth (x n)");
+    double previousListing = 0;
+    int previousCount = 0;
+    for (const int count : {1000, 10000, 50000}) {
+        QTemporaryDir dir;
+        const std::string folder = dir.path().toStdString();
+        makeFolder(folder, count);
+        std::vector<double> scans, tables, listings;
+        int found = 0;
+        for (int run = 0; run < 3; ++run) {
+            scans.push_back(bareScan(folder, found));
+            tables.push_back(listing(folder, bare, found));
+            listings.push_back(listing(folder, table, found));
+            QApplication::processEvents();   // the grid paints once the listing is done
+        }
+        const double scan = median(scans);
+        const double list = median(listings);
+        char growth[32] = "-";
+        if (previousCount)
+            std::snprintf(growth, sizeof growth, "%.1f (x %.0f)", list / previousListing,
+                          static_cast<double>(count) / previousCount);
+        std::printf("%8d %10.1f %12.1f %12.1f %7.2fx %14s\n", found, scan, median(tables), list, list / scan, growth);
+        previousListing = list;
+        previousCount = count;
+    }
+    return 0;
+}

@@ -1,0 +1,206 @@
+#pragma once
+// An in-memory table of string fields, kept in the order of one sort field,
+// with a cursor on the current record; and the data source that binds a grid
+// to it.
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TdxMemData;
+
+// One column of the table. Reads and writes address the current record, or
+// the record being appended.
+class TField {
+public:
+    virtual ~TField() = default;
+    TField(const TField&) = delete;
+    TField& operator=(const TField&) = delete;
+
+    std::string FieldName() const { return name_; }
+    int Size() const { return size_; }
+    std::string DisplayLabel() const { return displayLabel_; }
+    int DisplayWidth() const { return displayWidth_; }
+    TdxMemData* DataSet() const { return table_; }
+    int Index() const { return index_; }
+
+    std::string AsString() const;
+    void SetAsString(const std::string& value);
+
+protected:
+    TField(TdxMemData* table, int index, std::string name, int size, std::string displayLabel, int displayWidth);
+
+private:
+    friend class TdxMemData;
+    TdxMemData* table_;
+    int index_;
+    std::string name_;
+    int size_;
+    std::string displayLabel_;
+    int displayWidth_;
+};
+
+// A string field: a written value keeps at most Size() bytes (a cut may fall
+// inside a multi-byte character; the bytes are kept as they are).
+class TStringField : public TField {
+    friend class TdxMemData;
+    using TField::TField;
+};
+
+// The hidden record number: 1 for the first record posted after the table was
+// opened, then 2, 3 and so on. Read only.
+class TAutoIncField : public TField {
+    friend class TdxMemData;
+    using TField::TField;
+};
+
+enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
+using TLocateOptions = int;   // an or of TLocateOption values; 0 for none
+
+class TdxMemData : public QObject {
+    Q_OBJECT
+public:
+    explicit TdxMemData(QObject* AOwner);
+    ~TdxMemData() override;
+
+    // Field definitions; they are kept across Close and Open.
+    TStringField* AddStringField(const std::string& name, int size, const std::string& displayLabel,
+                                 int displayWidth);
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
+    TField* Fields(int index) const { return fields_.at(static_cast<size_t>(index)).get(); }
+    // The field of that name, or nullptr.
+    TField* FindField(const std::string& name) const;
+    // The field of that name; raises Exception when there is none.
+    TField* FieldByName(const std::string& name) const;
+
+    // The field whose value orders the records (none: the order of posting).
+    void SetSortedField(const std::string& field);
+    std::string SortedField() const { return sortedField_; }
+
+    bool Active() const { return active_; }
+    void SetActive(bool active);
+    void Open();
+    // Discards every record; RecId starts again from 1 at the next Open.
+    void Close();
+
+    // Starts a new, empty record and makes it current; AfterScroll fires
+    // before it returns, with the record still empty.
+    void Append();
+    // Stores the appended record at its place by the sort field. No scroll event.
+    void Post();
+    // Drops the appended record.
+    void Cancel();
+    bool Inserting() const { return pending_ != nullptr; }
+
+    // Cursor moves. First fires AfterScroll always (also on an empty table);
+    // Prior and Next fire it when the cursor moves.
+    void First();
+    void Last();
+    void Prior();
+    void Next();
+    // Makes the record at a 0-based row current (the grid's click).
+    void MoveTo(int row);
+    // Deletes the current record; the one after it (or before it, at the end)
+    // becomes current and AfterScroll fires.
+    void Delete();
+
+    // 1-based position of the current record in table order; 0 when empty.
+    int RecNo() const;
+    int RecordCount() const { return static_cast<int>(count_); }
+    bool Bof() const { return RecNo() <= 1; }
+    bool Eof() const { return RecNo() == RecordCount(); }
+
+    // Finds a record whose whole value equals the key under the table's
+    // comparison; the key is used whole, never cut to the field's size.
+    // On the sort field with no options it bisects. Success makes the record
+    // current, and a move fires AfterScroll. False on an empty or closed table.
+    bool Locate(const std::string& keyFields, const std::string& keyValue, TLocateOptions options = 0);
+
+    // Bound grids are not updated in between; they are updated once at the
+    // outermost EnableControls.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return disableCount_ > 0; }
+
+    // A stored value by 0-based row in table order ("" when out of range).
+    std::string Value(int row, int fieldIndex) const;
+
+    std::function<void(TdxMemData* DataSet)> AfterScroll;
+
+Q_SIGNALS:
+    // For bound controls; none is emitted while controls are disabled.
+    void rowAboutToBeInserted(int row);
+    void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved(int row);
+    void aboutToReset();
+    void reset();
+    void currentChanged(int row);   // -1: no current record
+
+public:
+    struct Record;   // opaque outside the table
+    using RecordPtr = std::unique_ptr<Record>;
+    // A record with its sort key beside it, so a bisection step reads the key
+    // without visiting the record.
+    struct Entry {
+        std::optional<QCollatorSortKey> key;
+        RecordPtr record;
+    };
+    // Records in table order, held in chunks so that an insert in the middle
+    // moves at most one chunk rather than the whole table.
+    using Chunk = std::vector<Entry>;
+
+private:
+
+    friend class TField;
+    std::string read(int fieldIndex) const;
+    void write(int fieldIndex, const std::string& value);
+    void checkActive() const;
+    void checkBrowse();
+    void fireAfterScroll();
+    void setCursor(long row, bool scroll);
+    bool locateSorted(const std::string& keyValue, long& row) const;
+    bool locateLinear(int fieldIndex, const std::string& keyValue, TLocateOptions options, long& row) const;
+    QCollatorSortKey makeSortKey(const std::string& value) const;
+    long upperBound(const QCollatorSortKey& key) const;
+    long lowerBound(const QCollatorSortKey& key) const;
+
+    Record* at(long row) const;
+    void insertAt(long row, Entry entry);
+    Entry removeAt(long row);
+    const Entry* entryAt(long row) const;
+    void resortAll();
+
+    std::vector<std::unique_ptr<TField>> fields_;
+    std::string sortedField_;
+    int sortIndex_ = -1;
+    QCollator collator_;
+
+    bool active_ = false;
+    std::vector<Chunk> chunks_;
+    size_t count_ = 0;
+    long cursor_ = -1;   // 0-based row of the current record, -1 for none
+    RecordPtr pending_;  // the appended record not yet posted
+    int nextRecId_ = 1;
+    int disableCount_ = 0;
+};
+
+// Binds a grid to a table.
+class TDataSource : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataSource(QObject* AOwner);
+    void SetDataSet(TdxMemData* dataSet);
+    TdxMemData* DataSet() const { return dataSet_; }
+
+Q_SIGNALS:
+    void dataSetChanged();
+
+private:
+    QPointer<TdxMemData> dataSet_;
+};
