@@ -1,0 +1,243 @@
+// The media player through ALSA "default" to a PulseAudio null sink: the
+// sink's monitor must carry the song's tone while it plays and silence after
+// Stop. Starts its own servers with scripts/pulse; with CI set, a server that
+// cannot start is a failure.
+#include "platform/Exceptions.h"
+#include "platform/MediaPlayer.h"
+#include "tests/fixtures/Mp3Fixtures.h"
+
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kRate = 44100;
+
+// Records the null sink's monitor as mono 16-bit samples, into a file (a
+// pipe would only be read when the event loop gets round to it).
+class MonitorRecorder {
+public:
+    MonitorRecorder(const QString& sink, const QString& file) : file_(file)
+    {
+        parec_.setStandardOutputFile(file);
+        parec_.start("parec", {"-d", sink + ".monitor", "--raw", "--format=s16le", "--rate=44100",
+                               "--channels=1", "--latency-msec=20"});
+    }
+    ~MonitorRecorder()
+    {
+        parec_.kill();
+        parec_.waitForFinished(2000);
+    }
+    bool Started() { return parec_.waitForStarted(3000); }
+    // parec takes a while (seconds on a new server) before samples flow.
+    bool Flowing()
+    {
+        return QTest::qWaitFor([&] { return QFileInfo(file_.fileName()).size() > 0; }, 8000);
+    }
+    // What the monitor carries during the next ms milliseconds.
+    std::vector<int16_t> Record(int ms)
+    {
+        const qint64 from = QFileInfo(file_.fileName()).size() & ~qint64(1);
+        QTest::qWait(ms);
+        if (!file_.isOpen())
+            file_.open(QIODevice::ReadOnly);
+        file_.seek(from);
+        const QByteArray bytes = file_.readAll();
+        std::vector<int16_t> samples(size_t(bytes.size()) / 2);
+        memcpy(samples.data(), bytes.constData(), samples.size() * 2);
+        return samples;
+    }
+
+private:
+    QFile file_;
+    QProcess parec_;
+};
+
+double Rms(const std::vector<int16_t>& s)
+{
+    double sum = 0;
+    for (int16_t v : s)
+        sum += double(v) * v;
+    return s.empty() ? 0 : std::sqrt(sum / double(s.size()));
+}
+
+// Strength of one frequency (Goertzel), scaled like an amplitude.
+double Strength(const std::vector<int16_t>& s, double frequency)
+{
+    const double w = 2 * M_PI * frequency / kRate;
+    double s1 = 0, s2 = 0;
+    for (int16_t v : s) {
+        const double s0 = v + 2 * std::cos(w) * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return std::sqrt(s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2) * 2 / double(std::max<size_t>(s.size(), 1));
+}
+
+// The environment lines ("export NAME=value") printed by scripts/pulse start.
+QMap<QString, QString> PulseStart(const QString& runtime)
+{
+    QProcess pulse;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PLAYER_PULSE_RUNTIME", runtime);
+    pulse.setProcessEnvironment(env);
+    pulse.start(qEnvironmentVariable("PLAYER_SOURCE_DIR") + "/scripts/pulse", {"start"});
+    pulse.waitForFinished(20000);
+    QMap<QString, QString> vars;
+    for (const QByteArray& line : pulse.readAllStandardOutput().split('\n')) {
+        const QString text = QString::fromUtf8(line).remove("export ");
+        const int eq = text.indexOf('=');
+        if (eq > 0)
+            vars[text.left(eq)] = text.mid(eq + 1);
+    }
+    return vars;
+}
+
+void PulseStop(const QString& runtime)
+{
+    QProcess pulse;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PLAYER_PULSE_RUNTIME", runtime);
+    pulse.setProcessEnvironment(env);
+    pulse.start(qEnvironmentVariable("PLAYER_SOURCE_DIR") + "/scripts/pulse", {"stop"});
+    pulse.waitForFinished(20000);
+}
+
+} // namespace
+
+class TestMediaAlsa : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QTemporaryDir runtime_{"/tmp/player-media-XXXXXX"};
+    QWidget owner_;
+    QString song_, shortSong_;
+    QString sink_;
+
+private slots:
+    // A server of our own: the shared test server's sink volume belongs to
+    // the mixer tests, which may turn it down while these run.
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid() && runtime_.isValid());
+        const auto vars = PulseStart(runtime_.path());
+        sink_ = vars.value("PLAYER_NULL_SINK");
+        if (!vars.contains("PULSE_SERVER") || sink_.isEmpty()) {
+            if (qEnvironmentVariableIsSet("CI"))
+                QFAIL("cannot start a PulseAudio test server (scripts/pulse start)");
+            QSKIP("cannot start a PulseAudio test server (scripts/pulse start)");
+        }
+        // Before the first use of ALSA: its "default" goes to a running server.
+        qputenv("PULSE_SERVER", vars["PULSE_SERVER"].toUtf8());
+        song_ = MakeMp3(dir_.path(), "tone.mp3", Tone{kRate, 2, 12.0, 1000.0}, {"-b", "128"});
+        shortSong_ = MakeMp3(dir_.path(), "short.mp3", Tone{kRate, 2, 0.6, 1000.0}, {"-b", "128"});
+        QVERIFY(!song_.isEmpty() && !shortSong_.isEmpty());
+        // A new server's sink takes a second or two to start running.
+        TMediaPlayer player(&owner_);
+        player.SetFileName(shortSong_.toStdString());
+        player.Open();
+        QSignalSpy notices(&player, &TMediaPlayer::Notified);
+        player.Play();
+        QVERIFY(notices.wait(10000));
+    }
+
+    void cleanupTestCase()
+    {
+        PulseStop(runtime_.path());
+    }
+
+    void toneWhilePlayingSilenceAfterStop()
+    {
+        MonitorRecorder monitor(sink_, dir_.path() + "/monitor.raw");
+        QVERIFY(monitor.Started());
+        TMediaPlayer player(&owner_);
+        player.SetFileName(song_.toStdString());
+        player.Open();
+        player.Play();
+        QVERIFY(monitor.Flowing());
+        QTest::qWait(200);
+        const int heard = player.Position();
+        const std::vector<int16_t> playing = monitor.Record(500);
+        QVERIFY2(playing.size() > kRate / 4, "the monitor recorded nothing");
+        const double tone = Strength(playing, 1000);
+        QVERIFY2(tone > 4000, qPrintable(QString("1 kHz at %1").arg(tone)));
+        QVERIFY(Strength(playing, 700) < tone / 20);
+        QVERIFY(Strength(playing, 1400) < tone / 20);
+        const int advanced = player.Position() - heard;
+        QVERIFY2(std::abs(advanced - 500) < 150, qPrintable(QString("position advanced %1 ms in 500").arg(advanced)));
+
+        player.Stop();
+        QCOMPARE(player.Mode(), mpStopped);
+        QTest::qWait(100);
+        const std::vector<int16_t> stopped = monitor.Record(300);
+        QVERIFY2(Rms(stopped) < 50, qPrintable(QString("RMS %1 after Stop").arg(Rms(stopped))));
+        player.Close();
+    }
+
+    void completionNoticeAfterTheLastSampleIsHeard()
+    {
+        TMediaPlayer player(&owner_);
+        player.SetFileName(shortSong_.toStdString());
+        player.Open();
+        QSignalSpy notices(&player, &TMediaPlayer::Notified);
+        QElapsedTimer clock;
+        clock.start();
+        player.Play();
+        QVERIFY(notices.wait(3000));
+        QVERIFY2(clock.elapsed() >= player.Length() - 50, qPrintable(QString("ended after %1 ms").arg(clock.elapsed())));
+        QCOMPARE(player.Mode(), mpStopped);
+        QCOMPARE(player.Position(), player.Length());
+    }
+
+    // A sound server that goes away while a song plays: the device reports
+    // stopped and posts its notice; nothing hangs; the next open says why.
+    void soundServerGoesAway()
+    {
+        QTemporaryDir runtime("/tmp/player-lost-XXXXXX");
+        QVERIFY(runtime.isValid());
+        const auto vars = PulseStart(runtime.path());
+        QVERIFY2(vars.contains("PULSE_SERVER"), "could not start a private PulseAudio server");
+        const QByteArray shared = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", vars["PULSE_SERVER"].toUtf8());
+        // A failing check must not leave the server running.
+        const auto cleanup = qScopeGuard([&] {
+            qputenv("PULSE_SERVER", shared);
+            PulseStop(runtime.path());
+        });
+        TMediaPlayer player(&owner_);
+        player.SetFileName(song_.toStdString());
+        try {
+            player.Open();
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        QSignalSpy notices(&player, &TMediaPlayer::Notified);
+        player.Play();
+        QTest::qWait(300);
+        QCOMPARE(player.Mode(), mpPlaying);
+        PulseStop(runtime.path());
+        QVERIFY(notices.wait(6000));
+        QCOMPARE(player.Mode(), mpStopped);
+        QVERIFY(!player.ErrorMessage().empty());
+        QElapsedTimer clock;
+        clock.start();
+        player.Stop();
+        player.Close();
+        QVERIFY(clock.elapsed() < 1000);
+        try {
+            player.Open();
+            QFAIL("opened with no sound server");
+        } catch (const EMCIDeviceError& e) {
+            QVERIFY2(QString(e.what()).startsWith("The sound output cannot be opened: "), e.what());
+        }
+    }
+};
+
+QTEST_MAIN(TestMediaAlsa)
+#include "tst_media_alsa.moc"
