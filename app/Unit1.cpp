@@ -1,0 +1,390 @@
+#include "app/Unit1.h"
+
+#include "app/Pictures.h"
+#include "app/SongText.h"
+#include "components/KXVolumeController.h"
+#include "platform/ApplicationEvents.h"
+#include "platform/CodePage.h"
+#include "platform/DBGrid.h"
+#include "platform/DockingManager.h"
+#include "platform/FileNames.h"
+#include "platform/Format.h"
+#include "platform/ImageList.h"
+#include "platform/MediaPlayer.h"
+#include "platform/MemData.h"
+#include "platform/TextFile.h"
+#include "platform/Timer.h"
+
+TfrmMain* frmMain = nullptr;
+
+namespace {
+const int SoundOnImage = 41;
+const int MutedImage = 42;
+}  // namespace
+
+TfrmMain::TfrmMain()
+{
+    setupUi(this);
+    createStoredComponents();
+    bindEvents();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+// The components outside the visual tree, in their stored order, each with
+// its stored settings; then the references between components, and the end
+// of loading, where the tables open.
+void TfrmMain::createStoredComponents()
+{
+    dxDockingManager1 = new TdxDockingManager(this);
+    ilDockIcons = new TImageList(this);
+    FillDockIcons(*ilDockIcons);
+
+    dxMemData = new TdxMemData(this);
+    dxMemData->setObjectName("dxMemData");
+    dxMemDataFileName = dxMemData->AddStringField("FileName", 40, SystemText("檔案名稱"), 28);
+    dxMemDataFileLeng = dxMemData->AddStringField("FileLeng", 6, SystemText(" 時 間"), 9);
+    dxMemDataFileName2 = dxMemData->AddStringField("FileName2", 120, SystemText("檔案路徑"), 168);
+    dxMemData->SetSortedField("FileName");
+    DataSource1 = new TDataSource(this);
+    DataSource1->SetDataSet(dxMemData);
+
+    dxMemData2 = new TdxMemData(this);
+    dxMemData2->setObjectName("dxMemData2");
+    dxMemData2ID = dxMemData2->AddStringField("ID", 12, "ID", 12);
+    dxMemData2Desc = dxMemData2->AddStringField("Desc", 120, "Desc", 120);
+    dxMemData2->SetSortedField("ID");
+    DataSource2 = new TDataSource(this);
+    DataSource2->SetDataSet(dxMemData2);
+
+    Timer1 = new TTimer(this);
+    Timer1->SetEnabled(false);
+    ImageList1 = new TImageList(this);
+    FillMediaImages(*ImageList1);
+
+    // Writing these reaches the speakers at once: every start unmutes them.
+    kxVolumeController1 = new TkxVolumeController(this);
+    kxVolumeController1->SetMute(false);
+    kxVolumeController1->SetVolume(9);
+    kxVolumeController1->SetBalance(0);
+
+    ApplicationEvents1 = new TApplicationEvents(this);
+
+    // References.
+    dxDBGrid1->SetDataSource(DataSource1);
+    dxDBGrid1RecId = dxDBGrid1->AddColumn("RecId", 26, false, false);
+    dxDBGrid1FileName = dxDBGrid1->AddColumn("FileName", 144, true, true);
+    dxDBGrid1FileLeng = dxDBGrid1->AddColumn("FileLeng", 38, false, true);
+    dxDBGrid1FileName2 = dxDBGrid1->AddColumn("FileName2", 319, true, true);
+    dxDBGrid1->SetRowSelect(true);
+    dxDBGrid2->SetDataSource(DataSource2);
+    dxDBGrid2RecId = dxDBGrid2->AddColumn("RecId", 64, false, false);
+    dxDBGrid2ID = dxDBGrid2->AddColumn("ID", 64, false, false);
+    dxDBGrid2Desc = dxDBGrid2->AddColumn("Desc", 500, true, false);
+    dxDBGrid2->SetShowHeader(false);
+    dxDBGrid2->SetShowGrid(false);
+    tbMedia->SetImages(ImageList1);
+    btnPlay->SetGlyph(TransportStrip(TransportGlyph::Play));
+    btnPause->SetGlyph(TransportStrip(TransportGlyph::Pause));
+    btnPrior->SetGlyph(TransportStrip(TransportGlyph::Prior));
+    btnNext->SetGlyph(TransportStrip(TransportGlyph::Next));
+    btnStop->SetGlyph(TransportStrip(TransportGlyph::Stop));
+
+    // End of loading.
+    dxDockingManager1->SetImages(ilDockIcons);
+    dsHost->Loaded(dxDockingManager1);
+    dxMemData->SetActive(true);
+    dxMemData2->SetActive(true);
+}
+
+void TfrmMain::bindEvents()
+{
+    OnClose = Bind(this, &TfrmMain::FormClose);
+    OnCreate = Bind(this, &TfrmMain::FormCreate);
+    dxDBGrid1->OnDblClick = Bind(this, &TfrmMain::dxDBGrid1DblClick);
+    tbtnMute->OnClick = Bind(this, &TfrmMain::tbtnMuteClick);
+    TrackBar1->OnChange = Bind(this, &TfrmMain::TrackBar1Change);
+    btnPlay->OnClick = Bind(this, &TfrmMain::btnPlayClick);
+    btnPause->OnClick = Bind(this, &TfrmMain::btnPauseClick);
+    btnPrior->OnClick = Bind(this, &TfrmMain::btnPriorClick);
+    btnNext->OnClick = Bind(this, &TfrmMain::btnNextClick);
+    btnStop->OnClick = Bind(this, &TfrmMain::btnStopClick);
+    velTrackBar1->OnChange = Bind(this, &TfrmMain::velTrackBar1Change);
+    velTrackBar1->onMouseDown = Bind(this, &TfrmMain::velTrackBar1MouseDown);
+    velTrackBar1->onMouseUp = Bind(this, &TfrmMain::velTrackBar1MouseUp);
+    ShellTreeView1->OnClick = Bind(this, &TfrmMain::ShellTreeView1Click);
+    dxMemData->AfterScroll = Bind(this, &TfrmMain::dxMemDataAfterScroll);
+    Timer1->OnTimer = Bind(this, &TfrmMain::Timer1Timer);
+    ApplicationEvents1->OnIdle = Bind(this, &TfrmMain::ApplicationEvents1Idle);
+}
+
+// ---- Start and close -------------------------------------------------------
+
+void TfrmMain::FormCreate(TObject*)
+{
+    TrackBar1->SetPosition(kxVolumeController1->Volume());
+    FPlayer = new TMediaPlayer(this);
+    FPlayer->setParent(frmMain);
+    FPlayer->setVisible(false);
+}
+
+void TfrmMain::FormClose(TObject*, TCloseAction&)
+{
+    if (FPlaying)
+        btnStopClick(nullptr);
+    delete FPlayer;
+    FPlayer = nullptr;
+}
+
+// ---- Folder listing --------------------------------------------------------
+
+void TfrmMain::ShellTreeView1Click(TObject*)
+{
+    if (FPlaying)
+        btnStopClick(nullptr);
+    LoadFolder(ShellTreeView1->Path());
+}
+
+void TfrmMain::LoadFolder(const std::string& Path)
+{
+    if (Path.empty())
+        return;
+    dxMemData->Close();
+    dxMemData->Open();
+    FListBytes = 0;
+    int found = FindFirst(Path + "/*.mp3", faAnyFile, FSearchRec);
+    while (found == 0) {
+        const bool isSong = FSearchRec.Name != "." && FSearchRec.Name != ".." && !(FSearchRec.Attr & faDirectory);
+        if (isSong) {
+            AddSongFile(Path + "/" + FSearchRec.Name);
+            // A signed 32-bit total that wraps like the sizes it adds up.
+            FListBytes = static_cast<std::int32_t>(static_cast<std::uint32_t>(FListBytes) +
+                                                   static_cast<std::uint32_t>(FSearchRec.Size));
+        }
+        found = FindNext(FSearchRec);
+    }
+    FindClose(FSearchRec);
+    FFileCount = dxMemData->RecordCount();
+    dxMemData->First();
+    UpdateFileListCaption();
+}
+
+void TfrmMain::AddSongFile(const std::string& FileName)
+{
+    dxMemData->Append();
+    dxMemData->FieldByName("FileName")->SetAsString(StripExtension(ExtractFileName(FileName)));
+    dxMemData->FieldByName("FileName2")->SetAsString(FileName);
+    dxMemData->Post();
+}
+
+void TfrmMain::UpdateFileListCaption()
+{
+    const long double megabytes = static_cast<long double>(FListBytes) / 1024.0L / 1024.0L;
+    dpnlFileList->SetCaption(SystemText("檔案列表 ( ") + Format("%d ", {FFileCount}) + SystemText("個檔案，") +
+                             SystemText("大小：") + Trim(Format("%10.1n", {megabytes})) + " MB )");
+}
+
+void TfrmMain::dxMemDataAfterScroll(TdxMemData*)
+{
+    if (FFileCount == 0)
+        return;
+    FScrollPath = dxMemData->FieldByName("FileName2")->AsString();
+    FPlayer->SetFileName(FScrollPath);
+}
+
+// ---- Lyrics ----------------------------------------------------------------
+
+namespace {
+
+// One record per leading tag: the first needs only a "[" somewhere in the
+// line, each further one a rest that starts with "[" and holds a "]".
+void AddLyricRecords(TdxMemData& lyrics, std::string line)
+{
+    if (line.find('[') == std::string::npos)
+        return;
+    for (;;) {
+        lyrics.Append();
+        lyrics.FieldByName("ID")->SetAsString(line.size() > 1 ? line.substr(1, 5) : std::string());
+        lyrics.FieldByName("Desc")->SetAsString(StripTimeTags(line));
+        lyrics.Post();
+        const auto close = line.find(']');
+        if (close == std::string::npos)
+            return;
+        line.erase(0, close + 1);
+        if (line.empty() || line[0] != '[' || line.find(']') == std::string::npos)
+            return;
+    }
+}
+
+}  // namespace
+
+void TfrmMain::LoadLyricFile()
+{
+    memLyric->Clear();
+    dxMemData2->Close();
+    dxMemData2->Open();
+    const std::string path = StripExtension(dxMemData->FieldByName("FileName2")->AsString()) + ".txt";
+    if (!FileExists(path))
+        return;
+    memLyric->LoadFromFile(path);
+    TStringList lines;
+    lines.LoadFromFile(path);
+    dxMemData2->DisableControls();
+    for (int i = 0; i < lines.Count(); ++i)
+        AddLyricRecords(*dxMemData2, lines.Strings(i));
+    dxMemData2->First();
+    dxMemData2->EnableControls();
+}
+
+// ---- Play and stop ---------------------------------------------------------
+
+void TfrmMain::btnPlayClick(TObject*)
+{
+    if (!FileExists(FPlayer->FileName()))
+        return;
+    try {
+        LoadLyricFile();
+        FPlayer->Open();
+    } catch (...) {
+        ResetAfterFailedStart();
+        throw;
+    }
+    FPlayer->Play();
+    FPlaying = true;
+    velTrackBar1->SetMax(FPlayer->Length());
+    pnlPlayFile->SetCaption(StripExtension(ExtractFileName(FPlayer->FileName())));
+    pnlPlayTime->SetCaption(FormatPlayTime(FPlayer->Length()));
+    FCurrentTitle = pnlPlayFile->Caption();
+    Timer1->SetEnabled(true);
+}
+
+// As the stop command, but stops only a device that is still open: a failed
+// open has already closed the old one.
+void TfrmMain::ResetAfterFailedStart()
+{
+    pnlTime->SetCaption("00:00");
+    velTrackBar1->SetPosition(0);
+    if (DeviceOpen())
+        FPlayer->Stop();
+    FPlayer->Close();
+    FPlaying = false;
+    Timer1->SetEnabled(false);
+    dxMemData2->Close();
+}
+
+void TfrmMain::dxDBGrid1DblClick(TObject*)
+{
+    btnPlayClick(nullptr);
+}
+
+void TfrmMain::btnStopClick(TObject*)
+{
+    pnlTime->SetCaption("00:00");
+    velTrackBar1->SetPosition(0);
+    FPlayer->Stop();
+    FPlayer->Close();
+    FPlaying = false;
+    Timer1->SetEnabled(false);
+    dxMemData2->Close();
+}
+
+bool TfrmMain::DeviceOpen() const
+{
+    return FPlayer && FPlayer->DeviceOpen();
+}
+
+// ---- Seek slider, position timer and the moving lyric line ---------------
+
+void TfrmMain::Timer1Timer(TObject*)
+{
+    if (!FPlaying)
+        return;
+    int position = FPlayer->Position();
+    const int length = FPlayer->Length();
+    if (position > length)
+        position = 0;
+    velTrackBar1->SetPosition(position);
+}
+
+void TfrmMain::velTrackBar1MouseDown(TObject*, TMouseButton, TShiftState, int, int)
+{
+    Timer1->SetEnabled(false);
+}
+
+void TfrmMain::velTrackBar1MouseUp(TObject*, TMouseButton, TShiftState, int, int)
+{
+    if (!FPlaying)
+        return;
+    FPlayer->Pause();
+    FPlayer->SetStartPos(velTrackBar1->Position());
+    FPlayer->Play();
+    Timer1->SetEnabled(true);
+}
+
+void TfrmMain::velTrackBar1Change(TObject*)
+{
+    pnlTime->SetCaption(FormatPlayTime(velTrackBar1->Position()));
+    const std::string key = pnlTime->Caption();
+    if (dxMemData2->Locate("ID", key))
+        pnlCurrentText->SetCaption(dxMemData2->FieldByName("Desc")->AsString());
+}
+
+// ---- Pause, previous and next ----------------------------------------------
+
+void TfrmMain::btnPauseClick(TObject*)
+{
+    FPlayer->Pause();
+}
+
+void TfrmMain::btnPriorClick(TObject*)
+{
+    dxMemData->Locate("FileName", FCurrentTitle);
+    dxMemData->Prior();
+    btnPlayClick(nullptr);
+}
+
+void TfrmMain::btnNextClick(TObject*)
+{
+    dxMemData->Locate("FileName", FCurrentTitle);
+    dxMemData->Next();
+    btnPlayClick(nullptr);
+}
+
+// ---- Idle pass: command state and the end of a song ------------------------
+
+void TfrmMain::ApplicationEvents1Idle(TObject*, bool&)
+{
+    btnPlay->SetEnabled(FFileCount > 0 && !FPlaying);
+    btnStop->SetEnabled(FPlaying);
+    btnPause->SetEnabled(FPlaying);
+    btnPrior->SetEnabled(FFileCount > 0 && dxMemData->RecNo() != 1);
+    btnNext->SetEnabled(dxMemData->RecordCount() != dxMemData->RecNo());
+
+    if (FPlaying && cbxPlay->Checked() && DeviceOpen() && FPlayer->Mode() == mpStopped && btnNext->Enabled())
+        btnNextClick(nullptr);
+    if (DeviceOpen() && FPlayer->Mode() == mpStopped)
+        btnStopClick(nullptr);
+    if (DeviceOpen() && FPlayer->Mode() == mpPaused)
+        pnlPlayFile->SetCaption(SystemText("暫停 Paused"));
+    else
+        pnlPlayFile->SetCaption(FCurrentTitle);
+}
+
+// ---- Volume and mute -------------------------------------------------------
+
+void TfrmMain::TrackBar1Change(TObject*)
+{
+    kxVolumeController1->SetVolume(TrackBar1->Position());
+    TrackBar1->SetHint(SystemText("音量：") + std::to_string(TrackBar1->Position()));
+}
+
+void TfrmMain::tbtnMuteClick(TObject*)
+{
+    if (kxVolumeController1->Mute()) {
+        kxVolumeController1->SetMute(false);
+        tbtnMute->SetImageIndex(SoundOnImage);
+    } else {
+        kxVolumeController1->SetMute(true);
+        tbtnMute->SetImageIndex(MutedImage);
+    }
+}
