@@ -3,3 +3,5 @@
 include(${CMAKE_CURRENT_LIST_DIR}/media.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/data.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/app.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/lyrics.cmake OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/playback.cmake OPTIONAL)

@@ -17,7 +17,7 @@
 #include <vector>
 
 struct WindowFixture {
-    enum class Speakers { TestMixer, System };
+    enum class Speakers { TestMixer, System, None };
 
     explicit WindowFixture(Speakers speakers = Speakers::TestMixer)
     {
@@ -26,7 +26,10 @@ struct WindowFixture {
         if (speakers == Speakers::TestMixer) {
             mixer = std::make_shared<TestMixer>();
             ReplaceMixerDeviceForTests(mixer);
+        } else if (speakers == Speakers::None) {
+            ReplaceMixerDeviceForTests(nullptr);
         }
+        replacedMixer_ = speakers != Speakers::System;
         form = ConstructForm(frmMain);
         form->show();
     }
@@ -35,7 +38,7 @@ struct WindowFixture {
     {
         form.reset();
         frmMain = nullptr;
-        if (mixer)
+        if (replacedMixer_)
             ResetMixerDeviceForTests();
         TApplication::SetErrorReport(nullptr);
     }
@@ -60,4 +63,7 @@ struct WindowFixture {
     std::vector<std::string> errors;
     std::shared_ptr<TestMixer> mixer;
     std::unique_ptr<TfrmMain> form;
+
+private:
+    bool replacedMixer_ = false;
 };
