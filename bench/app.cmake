@@ -1,1 +1,2 @@
-# filled in as the pieces land
+add_executable(bench_startup bench/bench_startup.cpp)
+target_link_libraries(bench_startup PRIVATE player_window)

@@ -125,10 +125,15 @@ private:
     snd_mixer_elem_t* speakers_;
 };
 
+// libasound prints its own diagnostics on stderr (no card, no server); the
+// mixer and the sound output report failures through their results instead.
+void ignoreAlsaDiagnostics(const char*, int, const char*, int, const char*, ...) {}
+
 }  // namespace
 
 std::unique_ptr<MixerDevice> OpenDefaultAlsaMixer()
 {
+    snd_lib_error_set_handler(ignoreAlsaDiagnostics);
     snd_mixer_t* mixer = nullptr;
     if (snd_mixer_open(&mixer, 0) < 0)
         return nullptr;
