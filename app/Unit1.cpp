@@ -20,11 +20,14 @@ TfrmMain* frmMain = nullptr;
 namespace {
 const int SoundOnImage = 41;
 const int MutedImage = 42;
+const int StoredLeft = 215;
+const int StoredTop = 189;
 }  // namespace
 
 TfrmMain::TfrmMain()
 {
     setupUi(this);
+    move(StoredLeft, StoredTop);   // the generated code keeps only the stored size
     createStoredComponents();
     bindEvents();
 }

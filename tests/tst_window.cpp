@@ -25,6 +25,8 @@ void TestWindow::startState()
     WindowFixture f;
     TfrmMain& w = f.window();
     QCOMPARE(w.windowTitle(), QString::fromUtf8("MP3音樂撥放器(動態歌詞版) By Wren 2004.8.12"));
+    QCOMPARE(w.pos(), QPoint(215, 189));
+    QCOMPARE(w.size(), QSize(795, 509));
     QVERIFY(!w.dpnlExplorer->isVisible());   // hidden behind its tab on the strip
     QVERIFY(w.dsHost->AutoHideStrip()->isVisible());
     QCOMPARE(w.dxTabContainerDockSite2->ActiveChild(), w.dpnlDynamicLyric);
