@@ -1,5 +1,7 @@
 #include "platform/CodePage.h"
 
+#include <QStringDecoder>
+
 #include <cerrno>
 #include <iconv.h>
 #include <langinfo.h>
@@ -54,6 +56,15 @@ std::string convert(const char* to, const char* from, const char* input, size_t 
     return out;
 }
 
+// A leading byte-order mark is text like any other: it is kept, not dropped
+// as QString::fromUtf8 would.
+QString utf8ToString(const char* data, size_t size)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    return decoder.decode(QByteArrayView(data, static_cast<qsizetype>(size)));
+}
+
 }  // namespace
 
 std::string SystemCodeset()
@@ -66,9 +77,9 @@ QString FromSystemBytes(const std::string& bytes)
 {
     const std::string codeset = SystemCodeset();
     if (isUtf8(codeset))
-        return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        return utf8ToString(bytes.data(), bytes.size());
     const std::string utf8 = convert("UTF-8", codeset.c_str(), bytes.data(), bytes.size(), "\xEF\xBF\xBD", 1);
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    return utf8ToString(utf8.data(), utf8.size());
 }
 
 std::string ToSystemBytes(const QString& text)

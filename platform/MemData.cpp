@@ -119,6 +119,7 @@ void TdxMemData::Close()
         emit aboutToReset();
     pending_.reset();
     chunks_.clear();
+    starts_.clear();
     count_ = 0;
     cursor_ = -1;
     active_ = false;
@@ -332,22 +333,20 @@ QCollatorSortKey TdxMemData::makeSortKey(const std::string& value) const
 
 // Bisects over the chunks by their last keys, then inside the one chunk.
 template <class ChunkIsBefore, class InChunk>
-static long bisect(const std::vector<TdxMemData::Chunk>& chunks,
+static long bisect(const std::vector<TdxMemData::Chunk>& chunks, const std::vector<long>& starts, long count,
                    ChunkIsBefore chunkIsBefore, InChunk inChunk)
 {
     const auto chunk = std::partition_point(chunks.begin(), chunks.end(), chunkIsBefore);
-    long base = 0;
-    for (auto c = chunks.begin(); c != chunk; ++c)
-        base += static_cast<long>(c->size());
     if (chunk == chunks.end())
-        return base;
-    return base + static_cast<long>(inChunk(*chunk) - chunk->begin());
+        return count;
+    return starts[static_cast<size_t>(chunk - chunks.begin())] + static_cast<long>(inChunk(*chunk) - chunk->begin());
 }
 
 long TdxMemData::upperBound(const QCollatorSortKey& key) const
 {
     return bisect(
-        chunks_, [&](const Chunk& chunk) { return chunk.back().key->compare(key) <= 0; },
+        chunks_, starts_, static_cast<long>(count_),
+        [&](const Chunk& chunk) { return chunk.back().key->compare(key) <= 0; },
         [&](const Chunk& chunk) {
             return std::upper_bound(chunk.begin(), chunk.end(), key, [](const QCollatorSortKey& k, const Entry& e) {
                 return k.compare(*e.key) < 0;
@@ -358,7 +357,8 @@ long TdxMemData::upperBound(const QCollatorSortKey& key) const
 long TdxMemData::lowerBound(const QCollatorSortKey& key) const
 {
     return bisect(
-        chunks_, [&](const Chunk& chunk) { return chunk.back().key->compare(key) < 0; },
+        chunks_, starts_, static_cast<long>(count_),
+        [&](const Chunk& chunk) { return chunk.back().key->compare(key) < 0; },
         [&](const Chunk& chunk) {
             return std::lower_bound(chunk.begin(), chunk.end(), key, [](const Entry& e, const QCollatorSortKey& k) {
                 return e.key->compare(k) < 0;
@@ -368,15 +368,23 @@ long TdxMemData::lowerBound(const QCollatorSortKey& key) const
 
 const TdxMemData::Entry* TdxMemData::entryAt(long row) const
 {
-    if (row < 0)
+    if (row < 0 || row >= static_cast<long>(count_))
         return nullptr;
-    size_t r = static_cast<size_t>(row);
-    for (const Chunk& chunk : chunks_) {
-        if (r < chunk.size())
-            return &chunk[r];
-        r -= chunk.size();
-    }
-    return nullptr;
+    const size_t chunk = chunkOf(row);
+    return &chunks_[chunk][static_cast<size_t>(row - starts_[chunk])];
+}
+
+// The chunk that holds the row, by bisection over the chunks' first rows.
+size_t TdxMemData::chunkOf(long row) const
+{
+    return static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), row) - starts_.begin()) - 1;
+}
+
+void TdxMemData::reindexFrom(size_t chunk)
+{
+    starts_.resize(chunks_.size());
+    for (size_t c = chunk; c < chunks_.size(); ++c)
+        starts_[c] = c == 0 ? 0 : starts_[c - 1] + static_cast<long>(chunks_[c - 1].size());
 }
 
 TdxMemData::Record* TdxMemData::at(long row) const
@@ -387,44 +395,38 @@ TdxMemData::Record* TdxMemData::at(long row) const
 
 void TdxMemData::insertAt(long row, Entry entry)
 {
-    size_t r = static_cast<size_t>(row);
-    auto chunk = chunks_.begin();
-    while (chunk != chunks_.end() && r > chunk->size()) {
-        r -= chunk->size();
-        ++chunk;
+    // A row between two chunks goes to the end of the earlier one.
+    size_t chunk = 0;
+    if (chunks_.empty() || (row == static_cast<long>(count_) && chunks_.back().size() >= 2 * kChunkSize)) {
+        chunks_.emplace_back();
+        chunk = chunks_.size() - 1;
+    } else if (row > 0) {
+        chunk = chunkOf(row - 1);
     }
-    if (chunk == chunks_.end()) {
-        if (chunks_.empty() || chunks_.back().size() >= 2 * kChunkSize) {
-            chunks_.emplace_back();
-            chunk = chunks_.end() - 1;
-            r = 0;
-        } else {
-            chunk = chunks_.end() - 1;
-            r = chunk->size();
-        }
-    }
-    chunk->insert(chunk->begin() + static_cast<long>(r), std::move(entry));
+    if (chunk >= starts_.size())
+        reindexFrom(chunk);
+    Chunk& target = chunks_[chunk];
+    target.insert(target.begin() + (row - starts_[chunk]), std::move(entry));
     ++count_;
-    if (chunk->size() >= 2 * kChunkSize) {
-        Chunk tail(std::make_move_iterator(chunk->begin() + kChunkSize), std::make_move_iterator(chunk->end()));
-        chunk->resize(kChunkSize);
-        chunks_.insert(chunk + 1, std::move(tail));
+    if (target.size() >= 2 * kChunkSize) {
+        Chunk tail(std::make_move_iterator(target.begin() + kChunkSize), std::make_move_iterator(target.end()));
+        target.resize(kChunkSize);
+        chunks_.insert(chunks_.begin() + static_cast<long>(chunk) + 1, std::move(tail));
     }
+    reindexFrom(chunk);
 }
 
 TdxMemData::Entry TdxMemData::removeAt(long row)
 {
-    size_t r = static_cast<size_t>(row);
-    auto chunk = chunks_.begin();
-    while (r >= chunk->size()) {
-        r -= chunk->size();
-        ++chunk;
-    }
-    Entry entry = std::move((*chunk)[r]);
-    chunk->erase(chunk->begin() + static_cast<long>(r));
-    if (chunk->empty())
-        chunks_.erase(chunk);
+    const size_t chunk = chunkOf(row);
+    Chunk& source = chunks_[chunk];
+    const auto at = source.begin() + (row - starts_[chunk]);
+    Entry entry = std::move(*at);
+    source.erase(at);
+    if (source.empty())
+        chunks_.erase(chunks_.begin() + static_cast<long>(chunk));
     --count_;
+    reindexFrom(chunk);
     return entry;
 }
 
@@ -439,6 +441,7 @@ void TdxMemData::resortAll()
         for (Entry& entry : chunk)
             all.push_back(std::move(entry));
     chunks_.clear();
+    starts_.clear();
     count_ = 0;
     if (sortIndex_ >= 0) {
         for (Entry& entry : all)

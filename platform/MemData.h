@@ -174,6 +174,8 @@ private:
     void insertAt(long row, Entry entry);
     Entry removeAt(long row);
     const Entry* entryAt(long row) const;
+    size_t chunkOf(long row) const;
+    void reindexFrom(size_t chunk);
     void resortAll();
 
     std::vector<std::unique_ptr<TField>> fields_;
@@ -183,6 +185,7 @@ private:
 
     bool active_ = false;
     std::vector<Chunk> chunks_;
+    std::vector<long> starts_;   // the row of each chunk's first record, in step with chunks_
     size_t count_ = 0;
     long cursor_ = -1;   // 0-based row of the current record, -1 for none
     RecordPtr pending_;  // the appended record not yet posted

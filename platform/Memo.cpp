@@ -13,6 +13,8 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
 
 void TMemo::Clear()
 {
+    pending_.clear();
+    hasPending_ = false;
     clear();
 }
 
@@ -21,10 +23,33 @@ void TMemo::LoadFromFile(const std::string& path)
     const std::string text = ReadTextFile(path, Capacity);
     if (text.size() > Capacity)
         throw EOutOfResources("Text exceeds memo capacity");
-    setPlainText(FromSystemBytes(text));
+    setText(FromSystemBytes(text));
 }
 
 std::string TMemo::Text() const
 {
-    return ToSystemBytes(toPlainText());
+    return ToSystemBytes(hasPending_ ? pending_ : toPlainText());
+}
+
+void TMemo::showEvent(QShowEvent* event)
+{
+    if (hasPending_) {
+        setPlainText(pending_);
+        pending_.clear();
+        hasPending_ = false;
+    }
+    QPlainTextEdit::showEvent(event);
+}
+
+void TMemo::setText(const QString& text)
+{
+    if (isVisible()) {
+        setPlainText(text);
+        return;
+    }
+    clear();
+    // Kept as the document will hold it: every line break a plain LF.
+    pending_ = text;
+    pending_.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    hasPending_ = true;
 }

@@ -19,4 +19,16 @@ public:
     // exceeds memo capacity" when the text is larger than Capacity.
     void LoadFromFile(const std::string& path);
     std::string Text() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void setText(const QString& text);
+
+    // Laying out a long text is most of the cost of loading one, and the memo
+    // usually sits on a tab behind another: text given while it is hidden
+    // waits here until it is first shown.
+    QString pending_;
+    bool hasPending_ = false;
 };

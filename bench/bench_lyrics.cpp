@@ -1,0 +1,287 @@
+// Lyrics in the real window:
+// 1. loading a 10,000-line lyric file as the play command does (memo, line
+//    list, lyric table with its grid), time and peak memory, against reading
+//    the same file into a string list alone;
+// 2. one lookup of the moving line (the seek slider's change handler) in
+//    lyric tables of 100, 10,000 and 1,000,000 records, beside the bare
+//    lookup of the table and a binary search over a sorted std::vector.
+//
+// Peak memory is taken in a fresh child process per figure: the child resets
+// its peak RSS (/proc/self/clear_refs), does the one thing, and prints how far
+// the peak rose above the RSS it started from.
+#include "tests/PlaylistDriving.h"
+#include "tests/WindowFixture.h"
+#include "tests/fixtures/Mp3Fixtures.h"
+#include "app/SongText.h"
+#include "platform/Memo.h"
+#include "platform/TextFile.h"
+#include "platform/TrackBar.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+long statusKilobytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(std::string(field).size()));
+    return -1;
+}
+
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Lines as lyric files have them: a time tag, sometimes two, and text.
+void writeLyricFile(const std::string& path, int lines)
+{
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < lines; ++i) {
+        const int cs = i * 37;
+        char line[128];
+        if (i % 10 == 0)
+            std::snprintf(line, sizeof line, "[%02d:%02d.%02d][%02d:%02d.00]Chorus line %d, sung twice\r\n",
+                          cs / 6000 % 100, cs / 100 % 60, cs % 100, (cs / 6000 + 3) % 100, cs / 100 % 60, i);
+        else
+            std::snprintf(line, sizeof line, "[%02d:%02d.%02d]The words of line %d of the song\r\n",
+                          cs / 6000 % 100, cs / 100 % 60, cs % 100, i);
+        out << line;
+    }
+}
+
+struct Folder {
+    std::string path;
+    std::string lyrics;
+};
+
+// A folder with "Song.mp3", its 10,000-line "Song.txt", and "Plain.mp3"
+// without lyrics: playing Plain costs the same, less the lyrics.
+bool makeSongs(const std::string& path, Folder& folder)
+{
+    Tone tone;
+    tone.seconds = 30;
+    tone.channels = 1;
+    tone.rate = 22050;
+    const QString dir = QString::fromStdString(path);
+    if (MakeMp3(dir, "Song.mp3", tone, {"-b", "32"}).isEmpty() || !QFile::copy(dir + "/Song.mp3", dir + "/Plain.mp3"))
+        return false;
+    folder.path = path;
+    folder.lyrics = path + "/Song.txt";
+    writeLyricFile(folder.lyrics, 10000);
+    return true;
+}
+
+// Plays the named song of the listed folder; returns the play command's time.
+double play(WindowFixture& f, const char* song)
+{
+    TfrmMain& w = f.window();
+    const int row = playlist::Shown(*w.dxDBGrid1, "FileName").indexOf(song);
+    w.dxMemData->MoveTo(row);
+    const auto start = Clock::now();
+    w.btnPlayClick(nullptr);
+    const double ms = millisecondsSince(start);
+    w.btnStopClick(nullptr);
+    return ms;
+}
+
+// Child process: one load, and the rise of the peak RSS in KiB.
+int measureMemory(const std::string& what, const std::string& folder)
+{
+    if (what == "list") {
+        resetPeak();
+        const long before = statusKilobytes("VmRSS:");
+        TStringList lines;
+        lines.LoadFromFile(folder + "/Song.txt");
+        std::printf("%ld\n", statusKilobytes("VmHWM:") - before);
+        return lines.Count() == 10000 ? 0 : 1;
+    }
+    WindowFixture f;
+    if (!playlist::ClickFolder(f.window(), folder))
+        return 1;
+    play(f, what == "song" ? "Song" : "Plain");   // warms up the player and the grid
+    play(f, "Plain");
+    resetPeak();
+    const long before = statusKilobytes("VmRSS:");
+    TfrmMain& w = f.window();
+    w.dxMemData->MoveTo(playlist::Shown(*w.dxDBGrid1, "FileName").indexOf(what == "song" ? "Song" : "Plain"));
+    w.btnPlayClick(nullptr);
+    QApplication::processEvents();   // the grid shows the lines
+    std::printf("%ld\n", statusKilobytes("VmHWM:") - before);
+    return 0;
+}
+
+long childMemory(const char* what, const std::string& folder)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--memory", what, QString::fromStdString(folder)});
+    if (!child.waitForFinished(60000) || child.exitCode() != 0)
+        return -1;
+    return child.readAllStandardOutput().trimmed().toLong();
+}
+
+void loadingFigures(WindowFixture& f, const Folder& folder)
+{
+    std::vector<double> withLyrics, without, listOnly;
+    for (int run = 0; run < 7; ++run) {
+        withLyrics.push_back(play(f, "Song"));
+        without.push_back(play(f, "Plain"));
+        const auto start = Clock::now();
+        TStringList lines;
+        lines.LoadFromFile(folder.lyrics);
+        listOnly.push_back(millisecondsSince(start));
+    }
+    std::vector<double> memoOnly;
+    for (int run = 0; run < 7; ++run) {
+        const auto start = Clock::now();
+        f.window().memLyric->LoadFromFile(folder.lyrics);
+        memoOnly.push_back(millisecondsSince(start));
+        f.window().memLyric->Clear();
+    }
+    const double lyricMs = median(withLyrics) - median(without);
+    const double listMs = median(listOnly);
+    std::printf("Loading a 10,000-line lyric file (median of 7)\n");
+    std::printf("  play command with lyrics %.2f ms, without %.2f ms: lyrics %.2f ms\n", median(withLyrics),
+                median(without), lyricMs);
+    std::printf("  string list alone        %.2f ms   ratio %.2fx (target <= 3x)\n", listMs, lyricMs / listMs);
+    std::printf("  of which the memo        %.2f ms\n", median(memoOnly));
+
+    const long song = childMemory("song", folder.path);
+    const long plain = childMemory("plain", folder.path);
+    const long list = childMemory("list", folder.path);
+    if (song < 0 || plain < 0 || list <= 0) {
+        std::printf("  peak memory: not measured\n");
+        return;
+    }
+    std::printf("  peak memory rise: play with lyrics %ld KiB, without %ld KiB: lyrics %ld KiB\n", song, plain,
+                song - plain);
+    std::printf("  string list alone %ld KiB   ratio %.2fx (target <= 3x)\n", list,
+                static_cast<double>(song - plain) / static_cast<double>(list));
+}
+
+// Fills the window's lyric table as a loaded file would, without the memo.
+void fillLyricTable(TfrmMain& w, int records)
+{
+    TdxMemData& table = *w.dxMemData2;
+    table.Close();
+    table.Open();
+    table.DisableControls();
+    for (int i = 0; i < records; ++i) {
+        const int second = static_cast<int>((static_cast<long long>(i) * 7919) % 6000);
+        table.Append();
+        table.FieldByName("ID")->SetAsString(FormatPlayTime(second * 1000));
+        table.FieldByName("Desc")->SetAsString("The words of line " + std::to_string(i));
+        table.Post();
+    }
+    table.First();
+    table.EnableControls();
+}
+
+void lookupFigures(TfrmMain& w)
+{
+    std::printf("One lookup of the moving line (handler: time text, lookup, current line, grid)\n");
+    std::printf("%10s %14s %14s %16s %10s\n", "records", "handler us", "Locate us", "vector bisect us",
+                "growth");
+    w.velTrackBar1->SetMax(6000000);
+    double first = 0;
+    int firstCount = 0;
+    for (const int records : {100, 10000, 1000000}) {
+        fillLyricTable(w, records);
+        QApplication::processEvents();
+        std::vector<std::string> sorted = playlist::Column(*w.dxMemData2, w.dxMemData2ID);
+        // Keys of records in the table, spread over it: every lookup finds one.
+        std::vector<std::string> keys;
+        std::vector<int> positions;
+        for (size_t i = 0; i < 4096; ++i) {
+            const std::string& id = sorted[(i * 7919) % sorted.size()];
+            keys.push_back(id);
+            // Every step changes the position (the half second), so the handler runs.
+            positions.push_back((std::stoi(id.substr(0, 2)) * 60 + std::stoi(id.substr(3, 2))) * 1000 +
+                                static_cast<int>(i % 2) * 500);
+        }
+
+        const int lookups = 20000;
+        auto start = Clock::now();
+        for (int i = 0; i < lookups; ++i)
+            w.velTrackBar1->SetPosition(positions[static_cast<size_t>(i) % positions.size()]);
+        const double handler = millisecondsSince(start) * 1000 / lookups;
+
+        int found = 0;
+        start = Clock::now();
+        for (int i = 0; i < lookups; ++i)
+            found += w.dxMemData2->Locate("ID", keys[static_cast<size_t>(i) % keys.size()]) ? 1 : 0;
+        const double locate = millisecondsSince(start) * 1000 / lookups;
+
+        start = Clock::now();
+        long peerFound = 0;
+        for (int i = 0; i < lookups; ++i)
+            peerFound += std::binary_search(sorted.begin(), sorted.end(), keys[static_cast<size_t>(i) % keys.size()]);
+        const double peer = millisecondsSince(start) * 1000 / lookups;
+
+        char growth[32] = "-";
+        if (firstCount)
+            std::snprintf(growth, sizeof growth, "%.1fx", locate / first);
+        else {
+            first = locate;
+            firstCount = records;
+        }
+        std::printf("%10d %14.2f %14.3f %16.3f %10s   (%d/%ld found)\n", records, handler, locate, peer, growth,
+                    found, peerFound);
+        QApplication::processEvents();
+    }
+    std::printf("  logarithmic growth from 100 to 1,000,000 records would be about %.1fx\n",
+                std::log(1000000.0) / std::log(100.0));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_ALL, "");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == "--memory")
+        return measureMemory(args[2].toStdString(), args[3].toStdString());
+
+    QTemporaryDir dir;
+    Folder folder;
+    if (!makeSongs(QFileInfo(dir.path()).canonicalFilePath().toStdString(), folder)) {
+        std::fprintf(stderr, "could not make the songs (is lame installed?)\n");
+        return 1;
+    }
+    WindowFixture f;
+    if (!playlist::ClickFolder(f.window(), folder.path)) {
+        std::fprintf(stderr, "could not list %s\n", folder.path.c_str());
+        return 1;
+    }
+    loadingFigures(f, folder);
+    lookupFigures(f.window());
+    return f.errors.empty() ? 0 : 1;
+}
