@@ -4,7 +4,9 @@
 //  (b) Open of a 10-minute VBR MP3 without a Xing header, against `cat` of
 //      the file to /dev/null;
 //  (c) from Play after StartPos to the first sample of the new place taken
-//      by the ALSA output, against the 30 ms target.
+//      by the ALSA output, against the 30 ms target;
+//  (d) from Pause and from Stop to the ALSA output silenced (its buffer
+//      dropped), against a 50 ms target.
 // Run through scripts/bench (it starts the PulseAudio null sink).
 #include "platform/AlsaOutput.h"
 #include "platform/MediaPlayer.h"
@@ -73,10 +75,14 @@ double WallMs(const std::function<void()>& work)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The ALSA output, noting when the first frames after a Drop are taken.
+// The ALSA output, noting when the first frames after a Drop are taken and
+// when a Drop is done.
 class TimedOutput : public AlsaOutput {
 public:
-    explicit TimedOutput(std::atomic<long long>* firstWriteNs) : firstWriteNs_(firstWriteNs) {}
+    TimedOutput(std::atomic<long long>* firstWriteNs, std::atomic<long long>* droppedNs)
+        : firstWriteNs_(firstWriteNs), droppedNs_(droppedNs)
+    {
+    }
     long Write(const int16_t* samples, long frames) override
     {
         const long taken = AlsaOutput::Write(samples, frames);
@@ -89,11 +95,13 @@ public:
     void Drop() override
     {
         AlsaOutput::Drop();
+        droppedNs_->store(Clock::now().time_since_epoch().count());
         armed_ = true;
     }
 
 private:
     std::atomic<long long>* firstWriteNs_;
+    std::atomic<long long>* droppedNs_;
     bool armed_ = false;
 };
 
@@ -156,8 +164,8 @@ int main(int argc, char** argv)
     Print("(b) Open of a 10-minute VBR MP3 without Xing", Median(opens), "cat to /dev/null", Median(cats), "ms");
 
     // (c) seeks in the long file through ALSA.
-    std::atomic<long long> firstWriteNs{0};
-    TMediaPlayer::SetOutputFactory([&] { return std::make_unique<TimedOutput>(&firstWriteNs); });
+    std::atomic<long long> firstWriteNs{0}, droppedNs{0};
+    TMediaPlayer::SetOutputFactory([&] { return std::make_unique<TimedOutput>(&firstWriteNs, &droppedNs); });
     player.Open();
     player.Play();
     QTest::qWait(300);
@@ -172,7 +180,29 @@ int main(int argc, char** argv)
         seeks.push_back((firstWriteNs - start.time_since_epoch().count()) / 1e6);
         QTest::qWait(150);
     }
-    player.Close();
     Print("(c) Play after StartPos to first sample at output", Median(seeks), "target", 30.0, "ms");
+
+    // (d) the same file, playing for a while before each command.
+    std::vector<double> pauses, stops;
+    const auto sinceMs = [](Clock::time_point start, long long ns) { return (ns - start.time_since_epoch().count()) / 1e6; };
+    for (int i = 0; i < 11; ++i) {
+        player.Play();
+        QTest::qWait(250);
+        droppedNs = 0;
+        auto start = Clock::now();
+        player.Pause();
+        while (droppedNs == 0 && Clock::now() - start < std::chrono::seconds(2))
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        pauses.push_back(sinceMs(start, droppedNs));
+        player.Pause();
+        QTest::qWait(250);
+        droppedNs = 0;
+        start = Clock::now();
+        player.Stop();
+        stops.push_back(sinceMs(start, droppedNs));
+    }
+    player.Close();
+    Print("(d) Pause to output silenced", Median(pauses), "target", 50.0, "ms");
+    Print("(d) Stop to output silenced", Median(stops), "target", 50.0, "ms");
     return 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The sound output a media device writes its samples to: 16-bit signed,
-// interleaved, at the song's own rate. All calls but the constructor come from
-// one thread at a time (the device's own thread while it plays).
+// interleaved, at the song's own rate. All calls but the constructor and
+// Interrupt come from one thread at a time (the device's own thread while it
+// plays).
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -21,12 +22,21 @@ public:
     virtual void Open(long rate, int channels) = 0;
     virtual void Close() = 0;
 
+    // How many frames to hand over at a time: the output asks for more in
+    // pieces of this size, and fewer, larger writes cost less.
+    virtual long ChunkFrames() const = 0;
+
     // Takes as many frames as fit now, without waiting; returns how many.
     // Throws AudioOutputError when the output has failed.
     virtual long Write(const int16_t* samples, long frames) = 0;
 
-    // Waits until Write can take more, or at most timeoutMs.
+    // Waits until Write can take a chunk, Interrupt is called, or timeoutMs
+    // has passed.
     virtual void Wait(int timeoutMs) = 0;
+
+    // Ends a Wait at once (or the next one, when none is in progress). Safe
+    // from any thread.
+    virtual void Interrupt() = 0;
 
     // Frames written that have not been heard yet.
     virtual long Delay() = 0;

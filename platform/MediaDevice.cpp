@@ -5,9 +5,9 @@
 #include <vector>
 
 namespace {
-// How long the thread may wait on the output before it looks for commands
-// again: bounds how long Stop and Close wait.
-constexpr int kPollMs = 20;
+// Longest sleep on the output: a failed output that never wakes the thread is
+// noticed this soon. Commands wake it at once.
+constexpr int kWaitMs = 200;
 // An output that takes nothing and plays nothing for this long has stalled.
 constexpr auto kStallLimit = std::chrono::seconds(3);
 }
@@ -36,8 +36,13 @@ MediaDevice::~MediaDevice()
 
 void MediaDevice::SendCommand(std::unique_lock<std::mutex>&)
 {
+    // Whatever the command, the place heard stops moving until the thread
+    // has measured it again.
+    heard_ = Extrapolated();
+    flowing_ = false;
     ++command_;
     wake_.notify_one();
+    output_->Interrupt();
 }
 
 void MediaDevice::Play(int64_t frame, unsigned generation)
@@ -87,7 +92,16 @@ MediaDevice::State MediaDevice::Mode() const
 int64_t MediaDevice::HeardFrames() const
 {
     std::lock_guard lock(mutex_);
-    return heard_;
+    return Extrapolated();
+}
+
+int64_t MediaDevice::Extrapolated() const
+{
+    if (!flowing_)
+        return heard_;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - heardAt_);
+    // Never beyond what the output was given: it cannot have played more.
+    return std::min(heard_ + elapsed.count() * rate_ / 1000000, written_);
 }
 
 std::string MediaDevice::Error() const
@@ -102,10 +116,19 @@ bool MediaDevice::Superseded(uint64_t command) const
     return command_ != command;
 }
 
-void MediaDevice::SetHeard(int64_t frame)
+void MediaDevice::SetHeard(int64_t frame, int64_t written, bool flowing)
 {
     std::lock_guard lock(mutex_);
-    heard_ = std::clamp<int64_t>(frame, 0, length_);
+    written_ = std::clamp<int64_t>(written, 0, length_);
+    heard_ = std::clamp<int64_t>(frame, 0, written_);
+    heardAt_ = std::chrono::steady_clock::now();
+    flowing_ = flowing;
+}
+
+void MediaDevice::Nap(uint64_t command, long ms)
+{
+    std::unique_lock lock(mutex_);
+    wake_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return command_ != command; });
 }
 
 void MediaDevice::Run()
@@ -146,22 +169,36 @@ MediaDevice::Outcome MediaDevice::PlayRun(int64_t from, uint64_t command)
     bool atEnd = from >= length_;
     int64_t written = from;
     auto lastProgress = std::chrono::steady_clock::now();
-    int64_t lastHeard = -1;
+    int64_t lastHeard = from;
+    // Measures what has been heard, before each sleep: the only time the
+    // thread asks the output, so that it costs nothing between wake-ups.
+    const auto measure = [&] {
+        const int64_t heard = written - output_->Delay();
+        const auto now = std::chrono::steady_clock::now();
+        const bool flowing = heard > lastHeard;
+        if (flowing)
+            lastProgress = now;
+        else if (now - lastProgress > kStallLimit)
+            throw AudioOutputError("the sound output stopped playing");
+        lastHeard = std::max(heard, lastHeard);
+        SetHeard(lastHeard, written, flowing);
+    };
     try {
         output_->Drop();
         if (!atEnd)
             decoder_->SeekTo(from);
-        SetHeard(from);
+        SetHeard(from, from, false);
+        const long chunk = std::max(output_->ChunkFrames(), 1L);
         for (;;) {
             if (Superseded(command)) {
                 // Keep what was heard: a pause or a later play goes on from there.
-                SetHeard(written - output_->Delay());
+                SetHeard(written - output_->Delay(), written, false);
                 output_->Drop();
                 return Outcome::Commanded;
             }
             if (!atEnd && offset * channels_ == samples.size()) {
                 std::string error;
-                decoder_->Read(samples, error);
+                decoder_->Read(samples, error, chunk);
                 offset = 0;
                 if (!error.empty()) {
                     std::lock_guard lock(mutex_);
@@ -178,29 +215,24 @@ MediaDevice::Outcome MediaDevice::PlayRun(int64_t from, uint64_t command)
                 const long taken = output_->Write(samples.data() + offset * channels_, frames);
                 offset += static_cast<size_t>(taken);
                 written += taken;
-                if (taken < frames)
-                    output_->Wait(kPollMs);
+                if (taken < frames) {
+                    measure();
+                    output_->Wait(kWaitMs);
+                }
             } else if (output_->Drained()) {
-                SetHeard(written);
+                SetHeard(written, written, false);
                 return Outcome::Ended;
             } else {
-                const long delay = output_->Delay();
-                const long waitMs = std::clamp<long>(delay * 1000 / rate_, 1, kPollMs);
-                std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
-            }
-            const int64_t heard = written - output_->Delay();
-            SetHeard(heard);
-            const auto now = std::chrono::steady_clock::now();
-            if (heard != lastHeard) {
-                lastHeard = heard;
-                lastProgress = now;
-            } else if (now - lastProgress > kStallLimit) {
-                throw AudioOutputError("the sound output stopped playing");
+                measure();
+                // Wake when the last frame should have been heard.
+                const long delayMs = static_cast<long>((written - lastHeard) * 1000 / rate_);
+                Nap(command, std::clamp<long>(delayMs, 1, kWaitMs));
             }
         }
     } catch (const std::exception& e) {
         std::lock_guard lock(mutex_);
         error_ = e.what();
+        flowing_ = false; // the place stays where it was last measured
     }
     try {
         output_->Drop();

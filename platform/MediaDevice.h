@@ -6,6 +6,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/Mp3Decoder.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -34,6 +35,9 @@ public:
     void Stop();   // waits until the output is silent
 
     State Mode() const;
+    // What has been heard by now: the thread's last measure, carried on at
+    // the song's pace while the output is playing (the thread measures only
+    // when it wakes, a few times a second).
     int64_t HeardFrames() const;
     int64_t LengthFrames() const { return length_; }
     long Rate() const { return rate_; }
@@ -44,7 +48,9 @@ private:
     void Run();
     Outcome PlayRun(int64_t from, uint64_t command);
     bool Superseded(uint64_t command) const;
-    void SetHeard(int64_t frame);
+    void Nap(uint64_t command, long ms); // until a newer command or ms passed
+    void SetHeard(int64_t frame, int64_t written, bool flowing);
+    int64_t Extrapolated() const; // heard_ carried on to now; needs mutex_
     void SendCommand(std::unique_lock<std::mutex>& lock);
 
     // Fixed from construction; read by both threads.
@@ -54,7 +60,7 @@ private:
     const Notice notice_;
 
     // Used only by the device's thread once it runs (and by the destructor
-    // after it has ended).
+    // after it has ended); the window thread only calls output_->Interrupt.
     std::unique_ptr<Mp3Decoder> decoder_;
     std::unique_ptr<AudioOutput> output_;
 
@@ -67,7 +73,10 @@ private:
     uint64_t handledCommand_ = 0;  // last command the thread has acted on
     int64_t playFrom_ = 0;         // where the playback asked for starts
     unsigned generation_ = 0;      // of the current playback, for its notice
-    int64_t heard_ = 0;            // frames heard so far
+    int64_t heard_ = 0;            // frames heard when last measured
+    std::chrono::steady_clock::time_point heardAt_{}; // when that was
+    int64_t written_ = 0;          // frames handed to the output by then
+    bool flowing_ = false;         // the output was playing them at that time
     bool quit_ = false;
     std::string error_;
 

@@ -127,17 +127,16 @@ void Mp3Decoder::SeekTo(int64_t frame)
         throw EMCIDeviceError(std::string("The song cannot be read at this place: ") + mpg123_strerror(handle_));
 }
 
-void Mp3Decoder::Read(std::vector<int16_t>& samples, std::string& error)
+void Mp3Decoder::Read(std::vector<int16_t>& samples, std::string& error, long frames)
 {
-    samples.resize(4096 * static_cast<size_t>(channels_));
+    const size_t wanted = static_cast<size_t>(std::max(frames, 1L)) * static_cast<size_t>(channels_);
     for (;;) {
+        samples.resize(wanted);
         size_t done = 0;
         const int err = mpg123_read(handle_, samples.data(), samples.size() * sizeof(int16_t), &done);
         samples.resize(done / sizeof(int16_t) / static_cast<size_t>(channels_) * static_cast<size_t>(channels_));
-        if (err == MPG123_NEW_FORMAT && samples.empty()) {
-            samples.resize(4096 * static_cast<size_t>(channels_));
+        if (err == MPG123_NEW_FORMAT && samples.empty())
             continue; // the format is fixed; the samples follow
-        }
         if (err != MPG123_OK && err != MPG123_DONE && err != MPG123_NEW_FORMAT && samples.empty())
             error = mpg123_strerror(handle_);
         return;

@@ -28,10 +28,10 @@ public:
     // EMCIDeviceError when the file cannot be read there.
     void SeekTo(int64_t frame);
 
-    // Replaces `samples` with the next decoded frames; empty at the end of
-    // the data. A damaged or cut-off stream ends where it can no longer be
-    // decoded; its text is kept in `error`.
-    void Read(std::vector<int16_t>& samples, std::string& error);
+    // Replaces `samples` with up to `frames` next decoded frames; empty at
+    // the end of the data. A damaged or cut-off stream ends where it can no
+    // longer be decoded; its text is kept in `error`.
+    void Read(std::vector<int16_t>& samples, std::string& error, long frames = 4096);
 
 private:
     mpg123_handle* handle_ = nullptr;

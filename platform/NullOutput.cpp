@@ -1,7 +1,6 @@
 #include "platform/NullOutput.h"
 
 #include <algorithm>
-#include <thread>
 
 void NullOutput::Open(long rate, int channels)
 {
@@ -42,11 +41,23 @@ void NullOutput::Wait(int timeoutMs)
 {
     const auto now = Clock::now();
     const long held = written_ - Played(now);
-    if (held < bufferFrames_)
-        return;
-    // Room for one more frame comes when the oldest held frame is heard.
-    const auto untilRoom = std::chrono::nanoseconds(static_cast<long long>((held - bufferFrames_ + 1) * 1e9 / rate_));
-    std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(untilRoom, std::chrono::milliseconds(timeoutMs)));
+    const long room = bufferFrames_ - held;
+    auto wait = std::chrono::nanoseconds(std::chrono::milliseconds(timeoutMs));
+    // Room for a whole chunk comes when that many held frames are heard.
+    if (room < ChunkFrames())
+        wait = std::min(wait, std::chrono::nanoseconds(static_cast<long long>((ChunkFrames() - room) * 1e9 / rate_)));
+    else
+        wait = std::chrono::nanoseconds(0);
+    std::unique_lock lock(wakeMutex_);
+    wake_.wait_for(lock, wait, [&] { return interrupted_; });
+    interrupted_ = false;
+}
+
+void NullOutput::Interrupt()
+{
+    std::lock_guard lock(wakeMutex_);
+    interrupted_ = true;
+    wake_.notify_all();
 }
 
 long NullOutput::Delay()

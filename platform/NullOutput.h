@@ -5,13 +5,17 @@
 #include "platform/AudioOutput.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 class NullOutput : public AudioOutput {
 public:
     void Open(long rate, int channels) override;
     void Close() override;
+    long ChunkFrames() const override { return bufferFrames_ / 4; }
     long Write(const int16_t* samples, long frames) override;
     void Wait(int timeoutMs) override;
+    void Interrupt() override;
     long Delay() override;
     bool Drained() override;
     void Drop() override;
@@ -24,4 +28,9 @@ private:
     long bufferFrames_ = 8820;
     long written_ = 0;                // frames taken since the last Drop
     Clock::time_point frameZeroAt_{}; // when frame 0 was (or would have been) heard
+
+    // Interrupt may come from another thread: only this flag is shared.
+    std::mutex wakeMutex_;
+    std::condition_variable wake_;
+    bool interrupted_ = false; // guarded by wakeMutex_
 };

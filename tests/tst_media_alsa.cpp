@@ -2,6 +2,7 @@
 // sink's monitor must carry the song's tone while it plays and silence after
 // Stop. Starts its own servers with scripts/pulse; with CI set, a server that
 // cannot start is a failure.
+#include "platform/AlsaOutput.h"
 #include "platform/Exceptions.h"
 #include "platform/MediaPlayer.h"
 #include "tests/fixtures/Mp3Fixtures.h"
@@ -162,22 +163,56 @@ private slots:
         player.Play();
         QVERIFY(monitor.Flowing());
         QTest::qWait(200);
+        // Against the clock, not the 500 ms asked for: a loaded machine
+        // oversleeps.
+        QElapsedTimer clock;
+        clock.start();
         const int heard = player.Position();
         const std::vector<int16_t> playing = monitor.Record(500);
+        const int advanced = player.Position() - heard;
+        const qint64 elapsed = clock.elapsed();
+        const QByteArray why = player.ErrorMessage().c_str();
         QVERIFY2(playing.size() > kRate / 4, "the monitor recorded nothing");
         const double tone = Strength(playing, 1000);
-        QVERIFY2(tone > 4000, qPrintable(QString("1 kHz at %1").arg(tone)));
+        QVERIFY2(tone > 4000, qPrintable(QString("1 kHz at %1 %2").arg(tone).arg(why)));
         QVERIFY(Strength(playing, 700) < tone / 20);
         QVERIFY(Strength(playing, 1400) < tone / 20);
-        const int advanced = player.Position() - heard;
-        QVERIFY2(std::abs(advanced - 500) < 150, qPrintable(QString("position advanced %1 ms in 500").arg(advanced)));
+        QVERIFY2(std::abs(advanced - elapsed) < 150,
+                 qPrintable(QString("position advanced %1 ms in %2 %3").arg(advanced).arg(elapsed).arg(why)));
 
         player.Stop();
         QCOMPARE(player.Mode(), mpStopped);
+        // What the monitor still delivers late may carry the tone: only the
+        // second half of the recording must be silent.
         QTest::qWait(100);
-        const std::vector<int16_t> stopped = monitor.Record(300);
+        std::vector<int16_t> stopped = monitor.Record(400);
+        QVERIFY2(stopped.size() > kRate / 8, "the monitor stopped recording");
+        stopped.erase(stopped.begin(), stopped.begin() + stopped.size() / 2);
         QVERIFY2(Rms(stopped) < 50, qPrintable(QString("RMS %1 after Stop").arg(Rms(stopped))));
         player.Close();
+    }
+
+    // Each seek, pause and stop restarts the output, and the PulseAudio
+    // plugin has no timing for its new stream at first: what the output
+    // holds must still be known then, not reported as a failure.
+    void delayIsKnownRightAfterARestart()
+    {
+        AlsaOutput output;
+        output.Open(kRate, 2);
+        const long chunk = output.ChunkFrames();
+        QVERIFY(chunk > 0);
+        const std::vector<int16_t> silence(size_t(chunk) * 2);
+        try {
+            for (int round = 0; round < 20; ++round) {
+                output.Drop();
+                QCOMPARE(output.Delay(), 0L);
+                QCOMPARE(output.Write(silence.data(), chunk), chunk);
+                const long held = output.Delay();
+                QVERIFY2(held >= 0 && held <= chunk, qPrintable(QString("holds %1 of %2").arg(held).arg(chunk)));
+            }
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
     }
 
     void completionNoticeAfterTheLastSampleIsHeard()
@@ -190,7 +225,7 @@ private slots:
         clock.start();
         player.Play();
         QVERIFY(notices.wait(3000));
-        QVERIFY2(clock.elapsed() >= player.Length() - 50, qPrintable(QString("ended after %1 ms").arg(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= player.Length() - 50, qPrintable(QString("ended after %1 ms %2").arg(clock.elapsed()).arg(player.ErrorMessage().c_str())));
         QCOMPARE(player.Mode(), mpStopped);
         QCOMPARE(player.Position(), player.Length());
     }
@@ -220,7 +255,7 @@ private slots:
         QSignalSpy notices(&player, &TMediaPlayer::Notified);
         player.Play();
         QTest::qWait(300);
-        QCOMPARE(player.Mode(), mpPlaying);
+        QVERIFY2(player.Mode() == mpPlaying, player.ErrorMessage().c_str());
         PulseStop(runtime.path());
         QVERIFY(notices.wait(6000));
         QCOMPARE(player.Mode(), mpStopped);
