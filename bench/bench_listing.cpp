@@ -2,78 +2,32 @@
 // real window (a click in its folder tree; table, grid and caption as the
 // program has them), against a bare opendir/readdir + stat scan of the same
 // folder in the same run.
+#include "bench/BenchCommon.h"
 #include "tests/PlaylistDriving.h"
 #include "tests/WindowFixture.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
-#include <dirent.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Names as a music folder has them: mixed case, shared prefixes, spread order.
-void makeFolder(const std::string& folder, int count)
-{
-    static const char* const artists[] = {"Adele", "beatles", "Coldplay", "daft punk", "Eagles", "周杰倫", "Queen"};
-    for (int i = 0; i < count; ++i) {
-        const unsigned mixed = static_cast<unsigned>(i) * 2654435761u;
-        char name[128];
-        std::snprintf(name, sizeof name, "%s - Track %05u %s.mp3", artists[mixed % 7], mixed % 100000,
-                      (mixed >> 8) % 2 ? "Live" : "remaster");
-        playlist::MakeFile(folder + "/" + name);
-    }
-}
-
-// The peer: the directory scan alone, with a size lookup per match.
-double bareScan(const std::string& folder, int& found)
-{
-    const auto start = Clock::now();
-    found = 0;
-    long long bytes = 0;
-    DIR* dir = opendir(folder.c_str());
-    while (const dirent* entry = readdir(dir)) {
-        if (fnmatch("*.mp3", entry->d_name, FNM_CASEFOLD) != 0)
-            continue;
-        struct stat st {};
-        if (stat((folder + "/" + entry->d_name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
-            bytes += st.st_size;
-            ++found;
-        }
-    }
-    closedir(dir);
-    return millisecondsSince(start);
-}
+using bench::Clock;
+using bench::MillisecondsSince;
 
 // One click on the folder's node: the listing runs inside it.
 double windowListing(TfrmMain& w, const QModelIndex& node, int& found)
 {
     const auto start = Clock::now();
     playlist::ClickNode(w, node);
-    const double ms = millisecondsSince(start);
+    const double ms = MillisecondsSince(start);
     found = w.dxMemData->RecordCount();
     QApplication::processEvents();   // the grid paints once the listing is done
     return ms;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace
@@ -90,7 +44,7 @@ int main(int argc, char** argv)
     for (const int count : counts) {
         const std::string folder = top + "/" + std::to_string(count);
         ::mkdir(folder.c_str(), 0755);
-        makeFolder(folder, count);
+        bench::MakeMusicFolder(folder, count);
     }
     WindowFixture f;
     TfrmMain& w = f.window();
@@ -110,15 +64,15 @@ int main(int argc, char** argv)
         std::vector<double> scans, listings;
         int scanned = 0, listed = 0;
         for (int run = 0; run < 3; ++run) {
-            scans.push_back(bareScan(folder, scanned));
+            scans.push_back(bench::BareScan(folder, scanned));
             listings.push_back(windowListing(w, node, listed));
         }
         if (listed != count || scanned != count) {
             std::fprintf(stderr, "listed %d, scanned %d of %d files\n", listed, scanned, count);
             return 1;
         }
-        const double scan = median(scans);
-        const double list = median(listings);
+        const double scan = bench::Median(scans);
+        const double list = bench::Median(listings);
         char growth[48] = "-";
         if (previousCount) {
             const double n = static_cast<double>(count) / previousCount;

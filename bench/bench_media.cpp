@@ -8,6 +8,7 @@
 //  (d) from Pause and from Stop to the ALSA output silenced (its buffer
 //      dropped), against a 50 ms target.
 // Run through scripts/bench (it starts the PulseAudio null sink).
+#include "bench/BenchCommon.h"
 #include "platform/AlsaOutput.h"
 #include "platform/MediaPlayer.h"
 #include "platform/NullOutput.h"
@@ -21,26 +22,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
 #include <functional>
 #include <thread>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::Clock;
+using bench::Median;
 
 void Print(const char* what, double ours, const char* peer, double theirs, const char* unit)
 {
@@ -51,28 +42,14 @@ void Print(const char* what, double ours, const char* peer, double theirs, const
 // Runs a command to its end, its output to /dev/null; returns its user+system CPU seconds.
 double ChildCpu(const std::vector<std::string>& args)
 {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return bench::RunChild(args).cpuSeconds;
 }
 
 double WallMs(const std::function<void()>& work)
 {
     const auto start = Clock::now();
     work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return bench::MillisecondsSince(start);
 }
 
 // The ALSA output, noting when the first frames after a Drop are taken and

@@ -10,6 +10,7 @@
 // Targets: CPU at most 1.5x mpg123's; paused or stopped, at most about one
 // wake-up a second beyond the timer's ticks.
 // Run through scripts/bench (it starts the PulseAudio null sink).
+#include "bench/BenchCommon.h"
 #include "tests/PlaybackDriver.h"
 #include "platform/Application.h"
 #include "platform/Buttons.h"
@@ -20,48 +21,11 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
-struct ChildRun {
-    double cpuSeconds = 0;
-    double peakMb = 0;
-    long voluntarySwitches = 0;
-    double wallSeconds = 0;
-};
-
-// Runs a command to its end, its output to `out` (or /dev/null).
-ChildRun Run(const std::vector<std::string>& args, const std::string& out = "/dev/null")
-{
-    QElapsedTimer wall;
-    wall.start();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, STDOUT_FILENO);
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    ChildRun run;
-    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    run.peakMb = double(usage.ru_maxrss) / 1024.0;
-    run.voluntarySwitches = usage.ru_nvcsw;
-    run.wallSeconds = double(wall.elapsed()) / 1000.0;
-    return run;
-}
+using bench::ChildRun;
 
 // Voluntary context switches of every thread of this process so far.
 long VoluntarySwitches()
@@ -83,8 +47,7 @@ double ProcessCpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return bench::CpuSeconds(usage);
 }
 
 struct Counts {
@@ -186,8 +149,8 @@ int main(int argc, char** argv)
 
     // (a) the program and mpg123, side by side on the same sink.
     ChildRun peer;
-    std::thread peerThread([&] { peer = Run({"mpg123", "-q", "-o", "alsa", song.toStdString()}); });
-    const ChildRun ours = Run({self, "--window", "play", folder.toStdString()}, figures);
+    std::thread peerThread([&] { peer = bench::RunChild({"mpg123", "-q", "-o", "alsa", song.toStdString()}); });
+    const ChildRun ours = bench::RunChild({self, "--window", "play", folder.toStdString()}, figures);
     peerThread.join();
     QFile played(QString::fromStdString(figures));
     played.open(QIODevice::ReadOnly);
@@ -201,7 +164,7 @@ int main(int argc, char** argv)
                 peer.cpuSeconds > 0 && ours.cpuSeconds <= 1.5 * peer.cpuSeconds ? "met" : "NOT met");
 
     // (b) wake-ups in each state.
-    Run({self, "--window", "idle", folder.toStdString()}, figures);
+    bench::RunChild({self, "--window", "idle", folder.toStdString()}, figures);
     QFile rates(QString::fromStdString(figures));
     rates.open(QIODevice::ReadOnly);
     std::printf("(b) per second:       loop waits  timer ticks  voluntary switches (all threads)\n");

@@ -1,5 +1,6 @@
 // Listing a folder of N empty ".mp3" files into the playlist table with its
 // grid attached, against a bare opendir/readdir + stat scan of the same folder.
+#include "bench/BenchCommon.h"
 #include "platform/DBGrid.h"
 #include "platform/FileNames.h"
 #include "platform/FileSearch.h"
@@ -7,60 +8,14 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <chrono>
 #include <clocale>
 #include <cstdio>
-#include <dirent.h>
-#include <fcntl.h>
-#include <fnmatch.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Names as a music folder has them: mixed case, shared prefixes, spread order.
-void makeFolder(const std::string& folder, int count)
-{
-    static const char* const artists[] = {"Adele", "beatles", "Coldplay", "daft punk", "Eagles", "周杰倫", "Queen"};
-    for (int i = 0; i < count; ++i) {
-        const unsigned mixed = static_cast<unsigned>(i) * 2654435761u;
-        char name[128];
-        std::snprintf(name, sizeof name, "%s - Track %05u %s.mp3", artists[mixed % 7], mixed % 100000,
-                      (mixed >> 8) % 2 ? "Live" : "remaster");
-        const int fd = ::open((folder + "/" + name).c_str(), O_CREAT | O_WRONLY, 0644);
-        if (fd >= 0)
-            ::close(fd);
-    }
-}
-
-// The peer: the directory scan alone, with a size lookup per match.
-double bareScan(const std::string& folder, int& found)
-{
-    const auto start = Clock::now();
-    found = 0;
-    long long bytes = 0;
-    DIR* dir = opendir(folder.c_str());
-    while (const dirent* entry = readdir(dir)) {
-        if (fnmatch("*.mp3", entry->d_name, FNM_CASEFOLD) != 0)
-            continue;
-        struct stat st {};
-        if (stat((folder + "/" + entry->d_name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
-            bytes += st.st_size;
-            ++found;
-        }
-    }
-    closedir(dir);
-    return millisecondsSince(start);
-}
+using bench::Clock;
+using bench::MillisecondsSince;
 
 // What a listing does: search, append, write both fields, post, then First,
 // with the grid attached and shown.
@@ -85,13 +40,7 @@ double listing(const std::string& folder, TdxMemData& table, int& found)
     FindClose(rec);
     table.First();
     found = table.RecordCount();
-    return millisecondsSince(start);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return MillisecondsSince(start);
 }
 
 }  // namespace
@@ -135,22 +84,22 @@ int main(int argc, char** argv)
     for (const int count : {1000, 10000, 50000}) {
         QTemporaryDir dir;
         const std::string folder = dir.path().toStdString();
-        makeFolder(folder, count);
+        bench::MakeMusicFolder(folder, count);
         std::vector<double> scans, tables, listings;
         int found = 0;
         for (int run = 0; run < 3; ++run) {
-            scans.push_back(bareScan(folder, found));
+            scans.push_back(bench::BareScan(folder, found));
             tables.push_back(listing(folder, bare, found));
             listings.push_back(listing(folder, table, found));
             QApplication::processEvents();   // the grid paints once the listing is done
         }
-        const double scan = median(scans);
-        const double list = median(listings);
+        const double scan = bench::Median(scans);
+        const double list = bench::Median(listings);
         char growth[32] = "-";
         if (previousCount)
             std::snprintf(growth, sizeof growth, "%.1f (x %.0f)", list / previousListing,
                           static_cast<double>(count) / previousCount);
-        std::printf("%8d %10.1f %12.1f %12.1f %7.2fx %14s\n", found, scan, median(tables), list, list / scan, growth);
+        std::printf("%8d %10.1f %12.1f %12.1f %7.2fx %14s\n", found, scan, bench::Median(tables), list, list / scan, growth);
         previousListing = list;
         previousCount = count;
     }

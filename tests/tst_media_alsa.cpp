@@ -6,6 +6,7 @@
 #include "platform/Exceptions.h"
 #include "platform/MediaPlayer.h"
 #include "tests/fixtures/Mp3Fixtures.h"
+#include "tests/fixtures/SinkMonitor.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -20,78 +21,24 @@ namespace {
 
 constexpr int kRate = 44100;
 
-// Records the null sink's monitor as mono 16-bit samples, into a file (a
-// pipe would only be read when the event loop gets round to it).
-class MonitorRecorder {
-public:
-    MonitorRecorder(const QString& sink, const QString& file) : file_(file)
-    {
-        parec_.setStandardOutputFile(file);
-        parec_.start("parec", {"-d", sink + ".monitor", "--raw", "--format=s16le", "--rate=44100",
-                               "--channels=1", "--latency-msec=20"});
-    }
-    ~MonitorRecorder()
-    {
-        parec_.kill();
-        parec_.waitForFinished(2000);
-    }
-    bool Started() { return parec_.waitForStarted(3000); }
-    // parec takes a while (seconds on a new server) before samples flow.
-    bool Flowing()
-    {
-        return QTest::qWaitFor([&] { return QFileInfo(file_.fileName()).size() > 0; }, 8000);
-    }
-    // What the monitor carries during the next ms milliseconds.
-    std::vector<int16_t> Record(int ms)
-    {
-        const qint64 from = QFileInfo(file_.fileName()).size() & ~qint64(1);
-        QTest::qWait(ms);
-        if (!file_.isOpen())
-            file_.open(QIODevice::ReadOnly);
-        file_.seek(from);
-        const QByteArray bytes = file_.readAll();
-        std::vector<int16_t> samples(size_t(bytes.size()) / 2);
-        memcpy(samples.data(), bytes.constData(), samples.size() * 2);
-        return samples;
-    }
-
-private:
-    QFile file_;
-    QProcess parec_;
-};
-
-double Rms(const std::vector<int16_t>& s)
-{
-    double sum = 0;
-    for (int16_t v : s)
-        sum += double(v) * v;
-    return s.empty() ? 0 : std::sqrt(sum / double(s.size()));
-}
-
-// Strength of one frequency (Goertzel), scaled like an amplitude.
-double Strength(const std::vector<int16_t>& s, double frequency)
-{
-    const double w = 2 * M_PI * frequency / kRate;
-    double s1 = 0, s2 = 0;
-    for (int16_t v : s) {
-        const double s0 = v + 2 * std::cos(w) * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return std::sqrt(s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2) * 2 / double(std::max<size_t>(s.size(), 1));
-}
-
-// The environment lines ("export NAME=value") printed by scripts/pulse start.
-QMap<QString, QString> PulseStart(const QString& runtime)
+// Runs scripts/pulse with this command for a server whose files live in
+// runtime; returns what it printed.
+QByteArray PulseScript(const QString& runtime, const QString& command)
 {
     QProcess pulse;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PLAYER_PULSE_RUNTIME", runtime);
     pulse.setProcessEnvironment(env);
-    pulse.start(qEnvironmentVariable("PLAYER_SOURCE_DIR") + "/scripts/pulse", {"start"});
+    pulse.start(qEnvironmentVariable("PLAYER_SOURCE_DIR") + "/scripts/pulse", {command});
     pulse.waitForFinished(20000);
+    return pulse.readAllStandardOutput();
+}
+
+// The environment lines ("export NAME=value") printed by scripts/pulse start.
+QMap<QString, QString> PulseStart(const QString& runtime)
+{
     QMap<QString, QString> vars;
-    for (const QByteArray& line : pulse.readAllStandardOutput().split('\n')) {
+    for (const QByteArray& line : PulseScript(runtime, "start").split('\n')) {
         const QString text = QString::fromUtf8(line).remove("export ");
         const int eq = text.indexOf('=');
         if (eq > 0)
@@ -102,12 +49,7 @@ QMap<QString, QString> PulseStart(const QString& runtime)
 
 void PulseStop(const QString& runtime)
 {
-    QProcess pulse;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PLAYER_PULSE_RUNTIME", runtime);
-    pulse.setProcessEnvironment(env);
-    pulse.start(qEnvironmentVariable("PLAYER_SOURCE_DIR") + "/scripts/pulse", {"stop"});
-    pulse.waitForFinished(20000);
+    PulseScript(runtime, "stop");
 }
 
 } // namespace
@@ -155,7 +97,7 @@ private slots:
 
     void toneWhilePlayingSilenceAfterStop()
     {
-        MonitorRecorder monitor(sink_, dir_.path() + "/monitor.raw");
+        SinkMonitor monitor(sink_, dir_.path() + "/monitor.raw");
         QVERIFY(monitor.Started());
         TMediaPlayer player(&owner_);
         player.SetFileName(song_.toStdString());

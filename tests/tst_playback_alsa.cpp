@@ -7,14 +7,13 @@
 #include "platform/AlsaOutput.h"
 #include "platform/Panel.h"
 #include "platform/Timer.h"
+#include "tests/fixtures/SinkMonitor.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <clocale>
-#include <cmath>
-#include <cstring>
 #include <optional>
 
 using namespace playback;
@@ -31,65 +30,6 @@ std::optional<QString> Pactl(const QStringList& args)
     if (!pactl.waitForFinished(5000) || pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0)
         return std::nullopt;
     return QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
-}
-
-// Records the sink's monitor, mono 16-bit, into a file that is read back.
-class Monitor {
-public:
-    Monitor(const QString& sink, const QString& file) : file_(file)
-    {
-        parec_.setStandardOutputFile(file);
-        parec_.start("parec", {"-d", sink + ".monitor", "--raw", "--format=s16le", "--rate=44100", "--channels=1",
-                               "--latency-msec=20"});
-    }
-    ~Monitor()
-    {
-        parec_.kill();
-        parec_.waitForFinished(2000);
-    }
-    bool Flowing()
-    {
-        return parec_.waitForStarted(3000) &&
-               QTest::qWaitFor([&] { return QFileInfo(file_.fileName()).size() > 0; }, 8000);
-    }
-    // What the monitor carries during the next ms milliseconds.
-    std::vector<int16_t> Record(int ms)
-    {
-        const qint64 from = QFileInfo(file_.fileName()).size() & ~qint64(1);
-        QTest::qWait(ms);
-        if (!file_.isOpen() && !file_.open(QIODevice::ReadOnly))
-            return {};
-        file_.seek(from);
-        const QByteArray bytes = file_.readAll();
-        std::vector<int16_t> samples(size_t(bytes.size()) / 2);
-        std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
-        return samples;
-    }
-
-private:
-    QFile file_;
-    QProcess parec_;
-};
-
-double Rms(const std::vector<int16_t>& s)
-{
-    double sum = 0;
-    for (int16_t v : s)
-        sum += double(v) * v;
-    return s.empty() ? 0 : std::sqrt(sum / double(s.size()));
-}
-
-// Strength of one frequency (Goertzel), scaled like an amplitude.
-double Strength(const std::vector<int16_t>& s, double frequency)
-{
-    const double w = 2 * M_PI * frequency / kRate;
-    double s1 = 0, s2 = 0;
-    for (int16_t v : s) {
-        const double s0 = v + 2 * std::cos(w) * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return std::sqrt(s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2) * 2 / double(std::max<size_t>(s.size(), 1));
 }
 
 }  // namespace
@@ -138,7 +78,7 @@ private slots:
         WindowFixture f;   // the test mixer: the speakers' level is not ours to change
         TMediaPlayer::SetOutputFactory([] { return std::make_unique<AlsaOutput>("default"); });
         TfrmMain& w = f.window();
-        Monitor monitor(sink_, dir_.path() + "/monitor.raw");
+        SinkMonitor monitor(sink_, dir_.path() + "/monitor.raw");
         QVERIFY(monitor.Flowing());
 
         QVERIFY(ListFolder(w, dir_.path() + "/songs"));
