@@ -125,6 +125,16 @@ void MediaDevice::SetHeard(int64_t frame, int64_t written, bool flowing)
     flowing_ = flowing;
 }
 
+void MediaDevice::ReportError(uint64_t command, const std::string& text)
+{
+    std::lock_guard lock(mutex_);
+    // A playback already superseded ends no playback the window still sees:
+    // its error must not outlive the Play that cleared the last one.
+    if (command_ != command)
+        return;
+    error_ = text;
+}
+
 void MediaDevice::Nap(uint64_t command, long ms)
 {
     std::unique_lock lock(mutex_);
@@ -200,10 +210,8 @@ MediaDevice::Outcome MediaDevice::PlayRun(int64_t from, uint64_t command)
                 std::string error;
                 decoder_->Read(samples, error, chunk);
                 offset = 0;
-                if (!error.empty()) {
-                    std::lock_guard lock(mutex_);
-                    error_ = error;
-                }
+                if (!error.empty())
+                    ReportError(command, error);
                 // Never past the counted length, which gapless decoding keeps.
                 const int64_t room = length_ - written;
                 if (static_cast<int64_t>(samples.size() / channels_) > room)
@@ -230,8 +238,8 @@ MediaDevice::Outcome MediaDevice::PlayRun(int64_t from, uint64_t command)
             }
         }
     } catch (const std::exception& e) {
+        ReportError(command, e.what());
         std::lock_guard lock(mutex_);
-        error_ = e.what();
         flowing_ = false; // the place stays where it was last measured
     }
     try {

@@ -50,6 +50,7 @@ private:
     bool Superseded(uint64_t command) const;
     void Nap(uint64_t command, long ms); // until a newer command or ms passed
     void SetHeard(int64_t frame, int64_t written, bool flowing);
+    void ReportError(uint64_t command, const std::string& text); // kept only if still current
     int64_t Extrapolated() const; // heard_ carried on to now; needs mutex_
     void SendCommand(std::unique_lock<std::mutex>& lock);
 

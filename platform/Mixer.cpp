@@ -13,6 +13,8 @@ namespace {
 // Handles are numbered from here, clear of the device identifiers (only 0).
 constexpr HMIXEROBJ kFirstHandle = 0x1000;
 constexpr DWORD kMaxLevel = 65535;
+// Values a details call carries at most (left, right): the buffers below.
+constexpr DWORD kMaxChannels = 2;
 
 std::mutex mixerLock;
 bool replaced = false;
@@ -92,7 +94,7 @@ MMRESULT CheckDetails(const MixerLineInfo* line, const MIXERCONTROLDETAILS& deta
     if (found == line->controls.end())
         return MIXERR_INVALCONTROL;
     control = *found;
-    const DWORD maxChannels = control.type == MIXERCONTROL_CONTROLTYPE_MUTE ? 1 : line->channels;
+    const DWORD maxChannels = control.type == MIXERCONTROL_CONTROLTYPE_MUTE ? 1 : std::min(line->channels, kMaxChannels);
     if (details.cMultipleItems != 0 || details.cbDetails != MIXERCONTROLDETAILS_VALUE_SIZE ||
         details.cChannels == 0 || details.cChannels > maxChannels || !details.paDetails)
         return MMSYSERR_INVALPARAM;
@@ -214,7 +216,7 @@ MMRESULT mixerGetControlDetailsA(HMIXEROBJ hmxobj, MIXERCONTROLDETAILS* pmxcd, D
         if (const auto result = PrepareDetails(hmxobj, pmxcd, fdwDetails, MIXER_GETCONTROLDETAILSF_VALUE, device, control);
             result != MMSYSERR_NOERROR)
             return result;
-        std::array<DWORD, 2> values{};
+        std::array<DWORD, kMaxChannels> values{};
         const std::span<DWORD> asked(values.data(), pmxcd->cChannels);
         if (const auto result = device->GetValues(control.id, asked); result != MMSYSERR_NOERROR)
             return result;
@@ -233,7 +235,7 @@ MMRESULT mixerSetControlDetails(HMIXEROBJ hmxobj, MIXERCONTROLDETAILS* pmxcd, DW
         if (const auto result = PrepareDetails(hmxobj, pmxcd, fdwDetails, MIXER_SETCONTROLDETAILSF_VALUE, device, control);
             result != MMSYSERR_NOERROR)
             return result;
-        std::array<DWORD, 2> values{};
+        std::array<DWORD, kMaxChannels> values{};
         std::memcpy(values.data(), pmxcd->paDetails, pmxcd->cChannels * sizeof(DWORD));
         for (auto& value : values) {
             if (control.type == MIXERCONTROL_CONTROLTYPE_MUTE)

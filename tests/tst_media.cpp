@@ -17,6 +17,8 @@
 #include <sys/un.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <random>
 
@@ -45,6 +47,49 @@ private:
     bool failOpen_;
     long failAfter_;
     long total_ = 0;
+};
+
+// A null output that fails once, at a moment the test picks: its write after
+// some frames holds until the next command interrupts it, then throws.
+class FailsOnceWhenInterrupted : public NullOutput {
+public:
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool writeHeld = false;
+        bool interrupted = false;
+    };
+    FailsOnceWhenInterrupted(std::shared_ptr<Shared> shared, long failAfter) : shared_(std::move(shared)), failAfter_(failAfter) {}
+    long Write(const int16_t* samples, long frames) override
+    {
+        if (!failed_ && total_ >= failAfter_) {
+            failed_ = true;
+            std::unique_lock lock(shared_->mutex);
+            shared_->interrupted = false;
+            shared_->writeHeld = true;
+            shared_->changed.notify_all();
+            shared_->changed.wait(lock, [&] { return shared_->interrupted; });
+            throw AudioOutputError("the sound card went away");
+        }
+        const long taken = NullOutput::Write(samples, frames);
+        total_ += taken;
+        return taken;
+    }
+    void Interrupt() override
+    {
+        {
+            std::lock_guard lock(shared_->mutex);
+            shared_->interrupted = true;
+            shared_->changed.notify_all();
+        }
+        NullOutput::Interrupt();
+    }
+
+private:
+    std::shared_ptr<Shared> shared_;
+    long failAfter_;
+    long total_ = 0;
+    bool failed_ = false;
 };
 
 std::string Bytes(const QString& path)
@@ -390,6 +435,29 @@ private slots:
         QCOMPARE(player->Mode(), mpStopped);
         player->Stop();
         player->Close();
+    }
+
+    // The output of a playback the window has already replaced fails: that
+    // error ends no playback of its own, so the next one, which plays to the
+    // end, reports none.
+    void failureOfASupersededPlaybackIsNotReported()
+    {
+        auto shared = std::make_shared<FailsOnceWhenInterrupted::Shared>();
+        Use([shared] { return std::make_unique<FailsOnceWhenInterrupted>(shared, 44100 / 4); });
+        auto player = OpenPlayer(cbr_);
+        Use([] { return std::make_unique<NullOutput>(); });
+        QSignalSpy notices(player.get(), &TMediaPlayer::Notified);
+        player->Play();
+        {
+            std::unique_lock lock(shared->mutex);
+            QVERIFY(shared->changed.wait_for(lock, std::chrono::seconds(2), [&] { return shared->writeHeld; }));
+        }
+        player->SetStartPos(player->Length() - 200);
+        player->Play(); // interrupts the held write, which then fails
+        QVERIFY(notices.wait(2000));
+        QCOMPARE(player->Mode(), mpStopped);
+        QCOMPARE(player->Position(), player->Length());
+        QCOMPARE(player->ErrorMessage(), std::string());
     }
 
     void fileRemovedWhileOpenStillPlays()
