@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "platform/CodePage.h"
 #include "platform/Events.h"
 
 #include <QMessageBox>
@@ -51,7 +52,7 @@ void TApplication::ShowException(const std::string& message)
         errorReport(message);
         return;
     }
-    QMessageBox::critical(mainForm_.get(), QApplication::applicationDisplayName(), QString::fromLocal8Bit(message));
+    QMessageBox::critical(mainForm_.get(), QApplication::applicationDisplayName(), FromSystemBytes(message));
 }
 
 void TApplication::SetErrorReport(ErrorReport report)
@@ -66,7 +67,7 @@ void ReportError(const std::string& message)
     } else if (errorReport) {
         errorReport(message);
     } else {
-        QMessageBox::critical(nullptr, QString(), QString::fromLocal8Bit(message));
+        QMessageBox::critical(nullptr, QString(), FromSystemBytes(message));
     }
 }
 

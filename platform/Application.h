@@ -16,8 +16,6 @@ public:
     // Locale and code page set-up; run before any window exists.
     void Initialize();
 
-    // Creates the main form, stores it in `variable` before it is built, and
-    // makes it the main window (closing it ends Run).
     // Creates the main form (see ConstructForm); closing it ends Run.
     template <class Form>
     void CreateForm(Form*& variable)

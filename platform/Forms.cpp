@@ -25,6 +25,9 @@ void TForm::closeEvent(QCloseEvent* event)
         } catch (const std::exception& e) {
             failed = true;
             ReportError(e.what());
+        } catch (...) {
+            failed = true;   // nothing may escape into Qt's event dispatch
+            ReportError("Unknown error");
         }
     }
     if (failed || action == TCloseAction::caNone) {

@@ -8,7 +8,9 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QTest>
+#include <clocale>
 
 namespace {
 struct Counter : QObject {
@@ -41,6 +43,8 @@ private slots:
     void idleOncePerEmptiedQueue();
     void idleNotWhileBusyAndNoSpin();
     void panelCaptionKeepsBytes();
+    void errorBoxShowsSystemCodePage();
+    void closeHandlerErrorOfAnyKindKeepsForm();
 };
 
 // Each row: range and position to start from, one write, and what follows.
@@ -223,6 +227,39 @@ void TestPlatformBase::panelCaptionKeepsBytes()
     panel.SetCaption("\xe6\x9a\xab\xe5\x81\x9c Paused");
     QCOMPARE(panel.Caption(), std::string("\xe6\x9a\xab\xe5\x81\x9c Paused"));
     QCOMPARE(panel.text(), QString::fromUtf8("暫停 Paused"));
+}
+
+// A message names files in the locale's code page; the box must show the
+// characters, not the bytes read as UTF-8.
+void TestPlatformBase::errorBoxShowsSystemCodePage()
+{
+    if (!std::setlocale(LC_ALL, "zh_TW.BIG5"))
+        QSKIP("the zh_TW.BIG5 locale is not generated here");
+    QString shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->done(QMessageBox::Ok);
+        }
+    });
+    closer.start(10);
+    ReportError("\xC0\xC9\xAE\xD7");   // "檔案" in Big5
+    std::setlocale(LC_ALL, "C.UTF-8");
+    QCOMPARE(shown, QString::fromUtf8("檔案"));
+}
+
+void TestPlatformBase::closeHandlerErrorOfAnyKindKeepsForm()
+{
+    std::vector<std::string> reports;
+    TApplication::SetErrorReport([&](const std::string& m) { reports.push_back(m); });
+    TForm form;
+    form.OnClose = [](TObject*, TCloseAction&) { throw 42; };
+    form.show();
+    QVERIFY(!form.close());
+    QVERIFY(form.isVisible());
+    QCOMPARE(reports, std::vector<std::string>{"Unknown error"});
+    TApplication::SetErrorReport(nullptr);
 }
 
 QTEST_MAIN(TestPlatformBase)
