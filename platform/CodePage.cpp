@@ -14,10 +14,19 @@ bool isUtf8(const std::string& codeset)
     return strcasecmp(codeset.c_str(), "UTF-8") == 0 || strcasecmp(codeset.c_str(), "UTF8") == 0;
 }
 
+// How many bytes the UTF-8 character starting at `at` takes, at least 1.
+size_t utf8Length(const char* at, size_t left)
+{
+    const auto lead = static_cast<unsigned char>(*at);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return length < left ? length : left;
+}
+
 // Converts with iconv, replacing what cannot be converted by `replacement`
-// (in the target encoding) and skipping the offending input unit.
+// (in the target encoding) and skipping the offending input: a whole
+// character when the input is UTF-8, else one byte.
 std::string convert(const char* to, const char* from, const char* input, size_t length,
-                    const std::string& replacement, size_t inputUnit)
+                    const std::string& replacement, bool utf8Input)
 {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
@@ -38,8 +47,8 @@ std::string convert(const char* to, const char* from, const char* input, size_t 
             outLeft = out.size() - used;
             continue;
         }
-        // EILSEQ or EINVAL: one bad unit; mark it and go on.
-        size_t skip = inLeft < inputUnit ? inLeft : inputUnit;
+        // EILSEQ or EINVAL: one bad character; mark it and go on.
+        const size_t skip = utf8Input ? utf8Length(in, inLeft) : 1;
         in += skip;
         inLeft -= skip;
         if (outLeft < replacement.size() + 16) {
@@ -78,7 +87,7 @@ QString FromSystemBytes(const std::string& bytes)
     const std::string codeset = SystemCodeset();
     if (isUtf8(codeset))
         return utf8ToString(bytes.data(), bytes.size());
-    const std::string utf8 = convert("UTF-8", codeset.c_str(), bytes.data(), bytes.size(), "\xEF\xBF\xBD", 1);
+    const std::string utf8 = convert("UTF-8", codeset.c_str(), bytes.data(), bytes.size(), "\xEF\xBF\xBD", false);
     return utf8ToString(utf8.data(), utf8.size());
 }
 
@@ -88,7 +97,7 @@ std::string ToSystemBytes(const QString& text)
     const std::string codeset = SystemCodeset();
     if (isUtf8(codeset))
         return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
-    return convert(codeset.c_str(), "UTF-8", utf8.constData(), static_cast<size_t>(utf8.size()), "?", 1);
+    return convert(codeset.c_str(), "UTF-8", utf8.constData(), static_cast<size_t>(utf8.size()), "?", true);
 }
 
 std::string SystemText(const char* utf8)

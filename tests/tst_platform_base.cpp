@@ -1,6 +1,7 @@
 // The slider, timer, idle event and error report the window stands on.
 #include "platform/Application.h"
 #include "platform/ApplicationEvents.h"
+#include "platform/CodePage.h"
 #include "platform/Exceptions.h"
 #include "platform/Panel.h"
 #include "platform/Timer.h"
@@ -45,6 +46,7 @@ private slots:
     void panelCaptionKeepsBytes();
     void errorBoxShowsSystemCodePage();
     void closeHandlerErrorOfAnyKindKeepsForm();
+    void textTheCodePageCannotHoldBecomesOneMarkPerCharacter();
 };
 
 // Each row: range and position to start from, one write, and what follows.
@@ -260,6 +262,17 @@ void TestPlatformBase::closeHandlerErrorOfAnyKindKeepsForm()
     QVERIFY(form.isVisible());
     QCOMPARE(reports, std::vector<std::string>{"Unknown error"});
     TApplication::SetErrorReport(nullptr);
+}
+
+void TestPlatformBase::textTheCodePageCannotHoldBecomesOneMarkPerCharacter()
+{
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "zh_TW.BIG5"))
+        QSKIP("the zh_TW.BIG5 locale is not generated here");
+    // "歌" is BA 71 in Big5; the emoji has no Big5 form.
+    const std::string bytes = ToSystemBytes(QString::fromUtf8("a\xF0\x9F\x98\x80\xE6\xAD\x8C"));
+    std::setlocale(LC_ALL, before.c_str());
+    QCOMPARE(bytes, std::string("a?\xBA\x71"));
 }
 
 QTEST_MAIN(TestPlatformBase)
