@@ -10,19 +10,6 @@ constexpr int kFullLevel = 65535;
 // line has more, so every control of the line can be scanned.
 constexpr DWORD kControlBufferEntries = 31;
 
-// The record of one value call on a control; every call builds its own.
-MIXERCONTROLDETAILS ControlDetails(DWORD controlId, DWORD channels, void* values)
-{
-    MIXERCONTROLDETAILS details{};
-    details.cbStruct = MIXERCONTROLDETAILS_SIZE;
-    details.dwControlID = controlId;
-    details.cChannels = channels;
-    details.cMultipleItems = 0;
-    details.cbDetails = MIXERCONTROLDETAILS_VALUE_SIZE;
-    details.paDetails = values;
-    return details;
-}
-
 }  // namespace
 
 TkxVolumeController::TkxVolumeController(QObject* AOwner) : QObject(AOwner)
@@ -121,7 +108,7 @@ void TkxVolumeController::SetVolumeAndBalance(int v, int b)
         levels[1].dwValue = static_cast<DWORD>(x);
     }
 
-    MIXERCONTROLDETAILS details = ControlDetails(FVolumeControl.dwControlID, 2, levels);
+    MIXERCONTROLDETAILS details = ControlValueDetails(FVolumeControl.dwControlID, 2, levels);
     // Device 0 by its identifier: the device InitMixer opened.
     mixerSetControlDetails(0, &details, MIXER_SETCONTROLDETAILSF_VALUE | MIXER_OBJECTF_MIXER);
 }
@@ -130,7 +117,7 @@ void TkxVolumeController::SetVolumeAndBalance(int v, int b)
 void TkxVolumeController::GetVolumeAndBalance(int& volume, int& balance)
 {
     MIXERCONTROLDETAILS_UNSIGNED levels[2]{};
-    MIXERCONTROLDETAILS details = ControlDetails(FVolumeControl.dwControlID, 2, levels);
+    MIXERCONTROLDETAILS details = ControlValueDetails(FVolumeControl.dwControlID, 2, levels);
     mixerGetControlDetailsA(FMixer, &details, MIXER_GETCONTROLDETAILSF_VALUE | MIXER_OBJECTF_MIXER);
 
     // Levels never exceed 65535, so 64-bit products only rule out overflow.
@@ -147,6 +134,6 @@ void TkxVolumeController::GetVolumeAndBalance(int& volume, int& balance)
 void TkxVolumeController::ApplyMute(bool Value)
 {
     MIXERCONTROLDETAILS_BOOLEAN value{Value ? 1 : 0};
-    MIXERCONTROLDETAILS details = ControlDetails(FMuteControl.dwControlID, 1, &value);
+    MIXERCONTROLDETAILS details = ControlValueDetails(FMuteControl.dwControlID, 1, &value);
     mixerSetControlDetails(FMixer, &details, MIXER_SETCONTROLDETAILSF_VALUE | MIXER_OBJECTF_MIXER);
 }

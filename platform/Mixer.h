@@ -134,6 +134,20 @@ static_assert(sizeof(MIXERCONTROLA) == MIXERCONTROLA_SIZE);
 static_assert(sizeof(MIXERCONTROLDETAILS_UNSIGNED) == MIXERCONTROLDETAILS_VALUE_SIZE);
 static_assert(sizeof(MIXERCONTROLDETAILS_BOOLEAN) == MIXERCONTROLDETAILS_VALUE_SIZE);
 
+// The record of one value call on a control: `channels` values of 4 bytes
+// at `values`, one item each.
+inline MIXERCONTROLDETAILS ControlValueDetails(DWORD controlId, DWORD channels, void* values)
+{
+    MIXERCONTROLDETAILS details{};
+    details.cbStruct = MIXERCONTROLDETAILS_SIZE;
+    details.dwControlID = controlId;
+    details.cChannels = channels;
+    details.cMultipleItems = 0;
+    details.cbDetails = MIXERCONTROLDETAILS_VALUE_SIZE;
+    details.paDetails = values;
+    return details;
+}
+
 // Opens mixer device uMxId (only 0 exists) into *phmx. Callbacks are not
 // supported: dwCallback, dwInstance and fdwOpen must be 0.
 MMRESULT mixerOpen(HMIXER* phmx, UINT uMxId, DWORD dwCallback, DWORD dwInstance, DWORD fdwOpen) noexcept;

@@ -7,17 +7,6 @@
 
 namespace {
 
-MIXERCONTROLDETAILS Details(DWORD controlId, DWORD channels, void* values)
-{
-    MIXERCONTROLDETAILS details{};
-    details.cbStruct = MIXERCONTROLDETAILS_SIZE;
-    details.dwControlID = controlId;
-    details.cChannels = channels;
-    details.cbDetails = MIXERCONTROLDETAILS_VALUE_SIZE;
-    details.paDetails = values;
-    return details;
-}
-
 MIXERLINEA SpeakersQuery()
 {
     MIXERLINEA line{};
@@ -81,7 +70,7 @@ private slots:
         QCOMPARE(line.dwLineID, DWORD(0));
         QCOMPARE(line.cControls, DWORD(0));
         DWORD levels[2] = {};
-        auto details = Details(0, 2, levels);
+        auto details = ControlValueDetails(0, 2, levels);
         QCOMPARE(mixerGetControlDetailsA(0, &details, 0), MMSYSERR_BADDEVICEID);
         QCOMPARE(mixerSetControlDetails(0, &details, 0), MMSYSERR_BADDEVICEID);
         QCOMPARE(mixerGetControlDetailsA(0x7fff0, &details, 0), MMSYSERR_INVALHANDLE);
@@ -208,10 +197,10 @@ private slots:
     {
         const auto mixer = Open();
         DWORD written[2] = {5898, 4423};
-        auto set = Details(TestMixer::kVolumeId, 2, written);
+        auto set = ControlValueDetails(TestMixer::kVolumeId, 2, written);
         QCOMPARE(mixerSetControlDetails(0, &set, MIXER_SETCONTROLDETAILSF_VALUE), MMSYSERR_NOERROR);
         DWORD read[2] = {};
-        auto get = Details(TestMixer::kVolumeId, 2, read);
+        auto get = ControlValueDetails(TestMixer::kVolumeId, 2, read);
         QCOMPARE(mixerGetControlDetailsA(mixer, &get, MIXER_GETCONTROLDETAILSF_VALUE), MMSYSERR_NOERROR);
         QCOMPARE(read[0], DWORD(5898));
         QCOMPARE(read[1], DWORD(4423));
@@ -220,11 +209,11 @@ private slots:
     void detailsClampLevelsAndMuteToTheirRange()
     {
         DWORD levels[2] = {70000, 100};
-        auto volume = Details(TestMixer::kVolumeId, 2, levels);
+        auto volume = ControlValueDetails(TestMixer::kVolumeId, 2, levels);
         mixerSetControlDetails(0, &volume, 0);
         QCOMPARE(device->Levels(TestMixer::kVolumeId), (std::array<DWORD, 2>{65535, 100}));
         MIXERCONTROLDETAILS_BOOLEAN on{-5};
-        auto mute = Details(TestMixer::kMuteId, 1, &on);
+        auto mute = ControlValueDetails(TestMixer::kMuteId, 1, &on);
         mixerSetControlDetails(0, &mute, 0);
         QCOMPARE(device->Writes().back(), (TestMixer::Write{TestMixer::kMuteId, {1}}));
     }
@@ -256,7 +245,7 @@ private slots:
         QFETCH(MMRESULT, result);
         device->SetLevels(TestMixer::kVolumeId, 1, 2);
         DWORD values[4] = {7, 7, 7, 7};
-        auto details = Details(controlId, channels, values);
+        auto details = ControlValueDetails(controlId, channels, values);
         details.cMultipleItems = items;
         details.cbDetails = valueSize;
         QCOMPARE(mixerGetControlDetailsA(0, &details, flags), result);

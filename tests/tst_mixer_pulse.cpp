@@ -3,21 +3,6 @@
 #include "platform/Mixer.h"
 #include "tst_mixer_sink.h"
 
-namespace {
-
-MIXERCONTROLDETAILS Details(DWORD controlId, DWORD channels, void* values)
-{
-    MIXERCONTROLDETAILS details{};
-    details.cbStruct = MIXERCONTROLDETAILS_SIZE;
-    details.dwControlID = controlId;
-    details.cChannels = channels;
-    details.cbDetails = MIXERCONTROLDETAILS_VALUE_SIZE;
-    details.paDetails = values;
-    return details;
-}
-
-}  // namespace
-
 class TestAlsaMixer : public QObject {
     Q_OBJECT
     HMIXER mixer = 0;
@@ -27,7 +12,7 @@ class TestAlsaMixer : public QObject {
     std::array<DWORD, 2> ReadLevels()
     {
         std::array<DWORD, 2> levels{};
-        auto details = Details(volume.dwControlID, 2, levels.data());
+        auto details = ControlValueDetails(volume.dwControlID, 2, levels.data());
         if (mixerGetControlDetailsA(mixer, &details, 0) != MMSYSERR_NOERROR)
             qWarning("volume read failed");
         return levels;
@@ -36,7 +21,7 @@ class TestAlsaMixer : public QObject {
     bool ReadMute()
     {
         MIXERCONTROLDETAILS_BOOLEAN value{-1};
-        auto details = Details(mute.dwControlID, 1, &value);
+        auto details = ControlValueDetails(mute.dwControlID, 1, &value);
         if (mixerGetControlDetailsA(mixer, &details, 0) != MMSYSERR_NOERROR)
             qWarning("mute read failed");
         return value.fValue == 1;
@@ -81,7 +66,7 @@ private slots:
         QFETCH(DWORD, left);
         QFETCH(DWORD, right);
         DWORD levels[2] = {left, right};
-        auto details = Details(volume.dwControlID, 2, levels);
+        auto details = ControlValueDetails(volume.dwControlID, 2, levels);
         QCOMPARE(mixerSetControlDetails(0, &details, MIXER_SETCONTROLDETAILSF_VALUE), MMSYSERR_NOERROR);
         QCOMPARE(ReadLevels(), (std::array<DWORD, 2>{left, right}));
         // The sink's own scale runs to 65536, so the raw values differ only
@@ -94,7 +79,7 @@ private slots:
     {
         for (const bool on : {true, false, true, false}) {
             MIXERCONTROLDETAILS_BOOLEAN value{on ? 1 : 0};
-            auto details = Details(mute.dwControlID, 1, &value);
+            auto details = ControlValueDetails(mute.dwControlID, 1, &value);
             QCOMPARE(mixerSetControlDetails(mixer, &details, 0), MMSYSERR_NOERROR);
             QCOMPARE(sink::Muted(), on);
             QCOMPARE(ReadMute(), on);
