@@ -1,6 +1,6 @@
 #include "app/Pictures.h"
 
-#include "platform/ImageList.h"
+#include "platform/base/ImageList.h"
 
 #include <QPainter>
 #include <QPainterPath>

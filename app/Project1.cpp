@@ -1,6 +1,6 @@
 // The program block: start the application, create the window, run the loop.
 #include "app/Unit1.h"
-#include "platform/Application.h"
+#include "platform/base/Application.h"
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,6 @@
 #include "app/SongText.h"
 
-#include "platform/FileNames.h"
+#include "platform/base/FileNames.h"
 
 std::string StripExtension(const std::string& name)
 {

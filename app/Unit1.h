@@ -1,8 +1,8 @@
 #pragma once
 // The player's one window: its components, the handlers bound to their
 // events, and the player state they share.
-#include "platform/FileSearch.h"
-#include "platform/Forms.h"
+#include "platform/data/FileSearch.h"
+#include "platform/base/Forms.h"
 #include "ui_Unit1.h"
 
 #include <cstdint>

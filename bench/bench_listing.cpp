@@ -3,8 +3,8 @@
 // program has them), against a bare opendir/readdir + stat scan of the same
 // folder in the same run.
 #include "bench/BenchCommon.h"
-#include "tests/PlaylistDriving.h"
-#include "tests/WindowFixture.h"
+#include "tests/app/PlaylistDriving.h"
+#include "tests/app/WindowFixture.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -9,13 +9,13 @@
 // Peak memory is taken in a fresh child process per figure: the child resets
 // its peak RSS (/proc/self/clear_refs), does the one thing, and prints how far
 // the peak rose above the RSS it started from.
-#include "tests/PlaylistDriving.h"
-#include "tests/WindowFixture.h"
+#include "tests/app/PlaylistDriving.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/fixtures/Mp3Fixtures.h"
 #include "app/SongText.h"
-#include "platform/Memo.h"
-#include "platform/TextFile.h"
-#include "platform/TrackBar.h"
+#include "platform/base/Memo.h"
+#include "platform/base/TextFile.h"
+#include "platform/base/TrackBar.h"
 
 #include <QApplication>
 #include <QProcess>

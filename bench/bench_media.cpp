@@ -9,9 +9,9 @@
 //      dropped), against a 50 ms target.
 // Run through scripts/bench (it starts the PulseAudio null sink).
 #include "bench/BenchCommon.h"
-#include "platform/AlsaOutput.h"
-#include "platform/MediaPlayer.h"
-#include "platform/NullOutput.h"
+#include "platform/media/AlsaOutput.h"
+#include "platform/media/MediaPlayer.h"
+#include "platform/media/NullOutput.h"
 #include "tests/fixtures/Mp3Fixtures.h"
 
 #include <QApplication>

@@ -11,10 +11,10 @@
 // wake-up a second beyond the timer's ticks.
 // Run through scripts/bench (it starts the PulseAudio null sink).
 #include "bench/BenchCommon.h"
-#include "tests/PlaybackDriver.h"
-#include "platform/Application.h"
-#include "platform/Buttons.h"
-#include "platform/Timer.h"
+#include "tests/app/PlaybackDriver.h"
+#include "platform/base/Application.h"
+#include "platform/base/Buttons.h"
+#include "platform/base/Timer.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 // Listing a folder of N empty ".mp3" files into the playlist table with its
 // grid attached, against a bare opendir/readdir + stat scan of the same folder.
 #include "bench/BenchCommon.h"
-#include "platform/DBGrid.h"
-#include "platform/FileNames.h"
-#include "platform/FileSearch.h"
-#include "platform/MemData.h"
+#include "platform/data/DBGrid.h"
+#include "platform/base/FileNames.h"
+#include "platform/data/FileSearch.h"
+#include "platform/data/MemData.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 // pass, and the resident memory then, for the player's window and for a bare
 // Qt main window with a label, each in fresh processes of this program.
 #include "app/Unit1.h"
-#include "platform/Application.h"
-#include "platform/ApplicationEvents.h"
+#include "platform/base/Application.h"
+#include "platform/base/ApplicationEvents.h"
 
 #include <QAbstractEventDispatcher>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 // The speakers' volume, balance and mute behind three properties. A
 // non-visual component: the owner (its Qt parent) destroys it.
-#include "platform/Mixer.h"
+#include "platform/mixer/Mixer.h"
 
 #include <QObject>
 

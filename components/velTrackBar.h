@@ -1,7 +1,7 @@
 #pragma once
 // The seek slider: the platform slider with its mouse press and release
 // events made bindable, under the lower-case names the window binds.
-#include "platform/TrackBar.h"
+#include "platform/base/TrackBar.h"
 
 class TvelTrackBar : public TTrackBar {
     Q_OBJECT

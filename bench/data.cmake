@@ -1,2 +1,0 @@
-add_executable(bench_playlist bench/bench_playlist.cpp)
-target_link_libraries(bench_playlist PRIVATE platform_data)

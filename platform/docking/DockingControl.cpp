@@ -1,0 +1,193 @@
+#include "platform/docking/DockingControl.h"
+
+#include "platform/base/CodePage.h"
+#include "platform/docking/DockingManager.h"
+#include "platform/docking/DockingSites.h"
+
+TdxCustomDockControl::TdxCustomDockControl(QWidget* parent) : QWidget(parent) {}
+
+void TdxCustomDockControl::setDockType(int type)
+{
+    dockType_ = type;
+    if (auto* site = ParentDockControl())
+        site->ArrangeUpwards();
+}
+
+void TdxCustomDockControl::setOriginalWidth(int width)
+{
+    originalWidth_ = width;
+}
+
+void TdxCustomDockControl::setOriginalHeight(int height)
+{
+    originalHeight_ = height;
+}
+
+void TdxCustomDockControl::setAutoHide(bool autoHide)
+{
+    if (autoHide == autoHide_)
+        return;
+    TdxDockSite* root = loaded_ ? RootSite() : nullptr;
+    if (!root) {
+        autoHide_ = autoHide;  // the stored state, arranged when loaded
+        return;
+    }
+    if (autoHide)
+        root->AutoHideControl(this);
+    else
+        root->RestoreAutoHidden(this);
+}
+
+void TdxCustomDockControl::setImageIndex(int index)
+{
+    imageIndex_ = index;
+    ApplyLook();
+    if (auto* site = ParentDockControl())
+        site->MemberChanged(this);
+}
+
+void TdxCustomDockControl::setCaption(const QString& caption)
+{
+    caption_ = caption;
+    if (isWindow())
+        setWindowTitle(caption);
+    update();
+    ApplyLook();
+    if (auto* site = ParentDockControl())
+        site->MemberChanged(this);
+}
+
+void TdxCustomDockControl::SetCaption(const std::string& bytes)
+{
+    setCaption(FromSystemBytes(bytes));
+}
+
+void TdxCustomDockControl::SetManager(TdxDockingManager* manager)
+{
+    loaded_ = true;
+    if (manager_ == manager)
+        return;
+    if (manager_)
+        disconnect(manager_, nullptr, this, nullptr);
+    manager_ = manager;
+    if (manager_)
+        connect(manager_, &TdxDockingManager::Changed, this, [this] {
+            ApplyLook();
+            ArrangeMembers();
+        });
+    ApplyLook();
+}
+
+QList<TdxCustomDockControl*> TdxCustomDockControl::DockedMembers() const
+{
+    QList<TdxCustomDockControl*> members;
+    for (QObject* child : children())
+        if (auto* control = qobject_cast<TdxCustomDockControl*>(child); control && !control->IsFloating())
+            members.append(control);
+    return members;
+}
+
+TdxCustomDockControl* TdxCustomDockControl::ParentDockControl() const
+{
+    return floating_ ? nullptr : qobject_cast<TdxCustomDockControl*>(parentWidget());
+}
+
+TdxDockSite* TdxCustomDockControl::RootSite() const
+{
+    const TdxCustomDockControl* control = this;
+    while (control) {
+        if (auto* root = qobject_cast<TdxDockSite*>(const_cast<TdxCustomDockControl*>(control)))
+            return root;
+        control = control->ParentDockControl();
+    }
+    return nullptr;
+}
+
+bool TdxCustomDockControl::IsAutoHidden() const
+{
+    return autoHide_ && loaded_ && qobject_cast<TdxDockSite*>(parentWidget()) && !floating_;
+}
+
+void TdxCustomDockControl::MakeFloating(QPoint globalPos)
+{
+    if (floating_ || !allowFloating_ || IsAutoHidden() || !ParentDockControl())
+        return;
+    TdxCustomDockControl* site = ParentDockControl();
+    if (auto* root = RootSite())
+        root->HideAutoHiddenNow();
+    RememberHome();
+    const QSize size = this->size();
+    const bool onTop = !manager_ || manager_->HasOption(doFloatingOnTop);
+    // Parented to the main window either way, so it lives as long as it does;
+    // a tool window also stays above it.
+    setParent(site->window(), onTop ? Qt::Tool : Qt::Window);
+    floating_ = true;
+    setWindowTitle(caption_);
+    resize(size);
+    move(globalPos);
+    show();
+    site->ArrangeUpwards();
+    site->MemberChanged(this);
+    ArrangeMembers();
+}
+
+void TdxCustomDockControl::DockBack()
+{
+    if (!floating_ || !homeSite_)
+        return;
+    ReturnHome();
+    floating_ = false;
+    auto* site = qobject_cast<TdxCustomDockControl*>(homeSite_.data());
+    if (site) {
+        site->MemberChanged(this);
+        if (!manager_ || manager_->HasOption(doActivateAfterDocking))
+            site->ActivateMember(this);
+        site->ArrangeUpwards();
+    }
+}
+
+void TdxCustomDockControl::RememberHome()
+{
+    homeSite_ = parentWidget();
+    homeNext_ = nullptr;
+    if (auto* site = ParentDockControl()) {
+        const auto members = site->DockedMembers();
+        const auto at = members.indexOf(this);
+        if (at >= 0 && at + 1 < members.size())
+            homeNext_ = members[at + 1];
+    }
+}
+
+void TdxCustomDockControl::ReturnHome()
+{
+    const bool wasShown = !isHidden();
+    hide();
+    setParent(homeSite_, Qt::Widget);
+    // Children keep their stacking order, which is also the member order.
+    if (homeNext_ && homeNext_->parentWidget() == homeSite_)
+        stackUnder(homeNext_);
+    setVisible(wasShown);
+}
+
+void TdxCustomDockControl::ArrangeUpwards()
+{
+    for (TdxCustomDockControl* control = this; control; control = control->ParentDockControl())
+        control->ArrangeMembers();
+}
+
+void TdxCustomDockControl::MemberChanged(TdxCustomDockControl*) {}
+
+void TdxCustomDockControl::ActivateMember(TdxCustomDockControl*) {}
+
+void TdxCustomDockControl::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    ArrangeMembers();
+}
+
+TdxCustomDockControl* DockControlOf(QWidget* w)
+{
+    while (w && !qobject_cast<TdxCustomDockControl*>(w))
+        w = w->parentWidget();
+    return qobject_cast<TdxCustomDockControl*>(w);
+}

@@ -1,4 +1,0 @@
-player_add_test(tst_songtext tests/tst_songtext.cpp LIBS player_text)
-player_add_test(tst_window tests/tst_window.cpp LIBS player_window platform_mixer_testing)
-player_add_test(tst_volume_window tests/tst_volume_window.cpp LIBS player_window platform_mixer_testing)
-set_tests_properties(tst_volume_window PROPERTIES RESOURCE_LOCK player_null_sink)

@@ -1,0 +1,129 @@
+#pragma once
+// Driving the window's folder tree and reading its playlist, for the tests
+// and benchmarks that list folders through the real window.
+#include "app/Unit1.h"
+#include "platform/data/DBGrid.h"
+#include "platform/docking/DockingSites.h"
+#include "platform/data/MemData.h"
+#include "platform/data/ShellTreeView.h"
+
+#include <QAbstractAnimation>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPropertyAnimation>
+#include <QString>
+#include <QTest>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace playlist {
+
+// The tree node of an absolute folder path ("/" is the root), opening the
+// folders on the way; invalid when a folder on the way is not listed.
+inline QModelIndex FolderNode(TShellTreeView& tree, const std::string& path)
+{
+    QAbstractItemModel* model = tree.model();
+    const QModelIndex computer = model->index(0, 0);
+    QModelIndex node = model->index(0, 0, computer);   // "/"
+    std::string::size_type start = 1;
+    while (node.isValid() && start < path.size()) {
+        std::string::size_type end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const QString part = QString::fromStdString(path.substr(start, end - start));
+        start = end + 1;
+        if (part.isEmpty())
+            continue;
+        // Lists the folder's subfolders, as opening its node does.
+        if (model->canFetchMore(node))
+            model->fetchMore(node);
+        tree.expand(node);
+        QModelIndex child;
+        for (int row = 0; row < model->rowCount(node); ++row)
+            if (model->index(row, 0, node).data().toString() == part)
+                child = model->index(row, 0, node);
+        node = child;
+    }
+    return node;
+}
+
+// Slides the explorer panel out from its auto-hide tab, as pointing at the
+// tab does, so that the tree can be clicked.
+inline bool ShowExplorer(TfrmMain& w)
+{
+    if (w.ShellTreeView1->isVisible())
+        return true;
+    w.dsHost->ShowAutoHidden(w.dpnlExplorer);
+    QElapsedTimer waited;
+    waited.start();
+    while (w.dsHost->SlideAnimation()->state() == QAbstractAnimation::Running && waited.elapsed() < 3000)
+        QTest::qWait(10);
+    return w.ShellTreeView1->isVisible();
+}
+
+// A real left click on a node of the window's tree: it selects the node and
+// raises the tree's OnClick, which lists the folder.
+inline bool ClickNode(TfrmMain& w, const QModelIndex& node)
+{
+    if (!node.isValid() || !ShowExplorer(w)) {
+        qWarning("cannot click: %s", node.isValid() ? "the explorer panel stays hidden" : "no such folder node");
+        return false;
+    }
+    TShellTreeView& tree = *w.ShellTreeView1;
+    tree.scrollTo(node);
+    const QRect where = tree.visualRect(node);
+    if (!tree.viewport()->rect().contains(where.center())) {
+        qWarning("cannot click: the node lies outside the tree's view");
+        return false;
+    }
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, where.center());
+    return true;
+}
+
+inline bool ClickFolder(TfrmMain& w, const std::string& path)
+{
+    return ClickNode(w, FolderNode(*w.ShellTreeView1, path));
+}
+
+// The top node, "Computer".
+inline QModelIndex ComputerNode(TfrmMain& w)
+{
+    return w.ShellTreeView1->model()->index(0, 0);
+}
+
+// One column of a table in table order.
+inline std::vector<std::string> Column(const TdxMemData& table, const TField* field)
+{
+    std::vector<std::string> values;
+    for (int row = 0; row < table.RecordCount(); ++row)
+        values.push_back(table.Value(row, field->Index()));
+    return values;
+}
+
+// What a grid shows in one column, row by row.
+inline QStringList Shown(const TdxDBGrid& grid, const std::string& fieldName)
+{
+    int column = -1;
+    for (int c = 0; c < grid.ColumnCount(); ++c)
+        if (grid.Columns(c)->FieldName() == fieldName)
+            column = c;
+    QStringList texts;
+    for (int row = 0; row < grid.model()->rowCount(); ++row)
+        texts << grid.model()->index(row, column).data().toString();
+    return texts;
+}
+
+// An empty file, or a sparse one of `size` bytes (no disk space used).
+inline bool MakeFile(const std::string& path, off_t size = 0)
+{
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool sized = ::ftruncate(fd, size) == 0;
+    ::close(fd);
+    return sized;
+}
+
+}  // namespace playlist

@@ -1,0 +1,124 @@
+// The window's volume slider and mute button, on the system speakers (the
+// PulseAudio null sink that scripts/test starts) and with no mixer at all.
+#include "tests/app/WindowFixture.h"
+#include "tests/fixtures/SinkMixer.h"
+
+#include <QTest>
+
+namespace {
+const int Level8 = 8 * 65535 / 100;    // what volume 8 writes to each channel
+const int Level50 = 50 * 65535 / 100;
+const int SinkFull = 65536;            // PulseAudio's 100 %, where level 65535 lands
+}  // namespace
+
+class TestVolumeWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void startUnmutesAndSetsVolume8();
+    void sliderSetsTheSpeakers();
+    void muteButtonTogglesTheSpeakers();
+    void noMixerAtAll();
+    void startWithTestMixerWritesTheStoredValuesInOrder();
+};
+
+void TestVolumeWindow::startUnmutesAndSetsVolume8()
+{
+    REQUIRE_NULL_SINK();
+    sink::SetMuted(true);
+    sink::SetVolumes(30000, 20000);
+
+    WindowFixture f(WindowFixture::Speakers::System);
+    TfrmMain& w = f.window();
+    QCOMPARE(sink::Volumes(), QList<int>({Level8, Level8}));
+    QVERIFY(!sink::Muted());
+    QCOMPARE(w.TrackBar1->Position(), 8);
+    QCOMPARE(QString::fromStdString(w.TrackBar1->Hint()), QString::fromUtf8("音量：8"));
+    QCOMPARE(w.tbtnMute->ImageIndex(), 41);
+}
+
+void TestVolumeWindow::sliderSetsTheSpeakers()
+{
+    REQUIRE_NULL_SINK();
+    WindowFixture f(WindowFixture::Speakers::System);
+    TfrmMain& w = f.window();
+
+    // The user's keys move it to either end.
+    w.TrackBar1->setFocus();
+    QTest::keyClick(w.TrackBar1, Qt::Key_End);
+    QCOMPARE(w.TrackBar1->Position(), 100);
+    QCOMPARE(sink::Volumes(), QList<int>({SinkFull, SinkFull}));
+    QCOMPARE(QString::fromStdString(w.TrackBar1->Hint()), QString::fromUtf8("音量：100"));
+
+    w.TrackBar1->SetPosition(50);
+    QCOMPARE(sink::Volumes(), QList<int>({Level50, Level50}));
+    QCOMPARE(QString::fromStdString(w.TrackBar1->Hint()), QString::fromUtf8("音量：50"));
+
+    QTest::keyClick(w.TrackBar1, Qt::Key_Home);
+    QCOMPARE(sink::Volumes(), QList<int>({0, 0}));
+    QCOMPARE(QString::fromStdString(w.TrackBar1->Hint()), QString::fromUtf8("音量：0"));
+    QVERIFY(!sink::Muted());   // volume 0 leaves the mute control alone
+}
+
+void TestVolumeWindow::muteButtonTogglesTheSpeakers()
+{
+    REQUIRE_NULL_SINK();
+    WindowFixture f(WindowFixture::Speakers::System);
+    TfrmMain& w = f.window();
+
+    QTest::mouseClick(w.tbtnMute, Qt::LeftButton);
+    QVERIFY(sink::Muted());
+    QCOMPARE(w.tbtnMute->ImageIndex(), 42);
+
+    // Moving the slider while muted changes the volume and keeps the mute.
+    w.TrackBar1->SetPosition(50);
+    QCOMPARE(sink::Volumes(), QList<int>({Level50, Level50}));
+    QVERIFY(sink::Muted());
+    QCOMPARE(w.tbtnMute->ImageIndex(), 42);
+
+    QTest::mouseClick(w.tbtnMute, Qt::LeftButton);
+    QVERIFY(!sink::Muted());
+    QCOMPARE(w.tbtnMute->ImageIndex(), 41);
+
+    // Unmuted elsewhere while the button shows muted: the next click writes
+    // False, which changes nothing there, and shows sound on.
+    QTest::mouseClick(w.tbtnMute, Qt::LeftButton);
+    sink::SetMuted(false);
+    QTest::mouseClick(w.tbtnMute, Qt::LeftButton);
+    QVERIFY(!sink::Muted());
+    QCOMPARE(w.tbtnMute->ImageIndex(), 41);
+}
+
+void TestVolumeWindow::noMixerAtAll()
+{
+    WindowFixture f(WindowFixture::Speakers::None);
+    TfrmMain& w = f.window();
+    QCOMPARE(w.TrackBar1->Position(), 0);
+    QCOMPARE(QString::fromStdString(w.TrackBar1->Hint()), QString::fromUtf8("調整音量"));
+    QTest::mouseClick(w.tbtnMute, Qt::LeftButton);
+    QCOMPARE(w.tbtnMute->ImageIndex(), 42);
+    QTest::mouseClick(w.tbtnMute, Qt::LeftButton);
+    QCOMPARE(w.tbtnMute->ImageIndex(), 41);
+    w.TrackBar1->SetPosition(30);   // the slider and its hint still follow
+    QCOMPARE(QString::fromStdString(w.TrackBar1->Hint()), QString::fromUtf8("音量：30"));
+    QVERIFY(f.errors.empty());
+}
+
+// The whole start as the mixer sees it: unmute (constructor), unmute, volume 9,
+// balance 0, then the slider's write of 8 after the read-back.
+void TestVolumeWindow::startWithTestMixerWritesTheStoredValuesInOrder()
+{
+    WindowFixture f;
+    using W = TestMixer::Write;
+    const std::vector<W> expected = {
+        {TestMixer::kMuteId, {0}},
+        {TestMixer::kMuteId, {0}},
+        {TestMixer::kVolumeId, {5898, 5898}},
+        {TestMixer::kVolumeId, {5898, 5898}},
+        {TestMixer::kVolumeId, {5242, 5242}},
+    };
+    QCOMPARE(f.mixer->Writes(), expected);
+    QCOMPARE(f.window().TrackBar1->Position(), 8);
+}
+
+QTEST_MAIN(TestVolumeWindow)
+#include "tst_volume_window.moc"

@@ -1,1 +1,0 @@
-player_add_test(tst_platform_base tests/tst_platform_base.cpp LIBS platform_base)

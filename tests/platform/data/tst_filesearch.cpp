@@ -1,0 +1,179 @@
+// The folder search and the caption formatting a listing uses.
+#include "platform/base/Exceptions.h"
+#include "platform/data/FileSearch.h"
+#include "platform/data/Format.h"
+
+#include <QtTest>
+#include <clocale>
+#include <fcntl.h>
+#include <map>
+#include <unistd.h>
+
+namespace {
+
+void makeFile(const QString& path, qint64 size = 0)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    if (size > 0)
+        QVERIFY(file.resize(size));   // sparse: no real bytes written
+}
+
+// Every entry the search gives, by name, with its attributes and size.
+std::map<std::string, std::pair<int, int32_t>> search(const std::string& pattern, int attr)
+{
+    std::map<std::string, std::pair<int, int32_t>> found;
+    TSearchRec rec;
+    for (int r = FindFirst(pattern, attr, rec); r == 0; r = FindNext(rec))
+        found[rec.Name] = {rec.Attr, rec.Size};
+    FindClose(rec);
+    return found;
+}
+
+}  // namespace
+
+class TestFileSearch : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    std::string folder_;
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        std::setlocale(LC_ALL, "C.UTF-8");
+        QVERIFY(dir_.isValid());
+        folder_ = dir_.path().toStdString();
+        for (const char* name : {"Zoo.mp3", "apple.mp3", "Rain.mp3", "Song.MP3", ".Demo.mp3", "Rain.live.mp3",
+                                 "notes.txt", "x.mp3x", "歌曲.Mp3"})
+            makeFile(dir_.filePath(name));
+        makeFile(dir_.filePath("big.mp3"), 12345678);
+        QVERIFY(QDir(dir_.path()).mkdir("Live.mp3"));
+        QVERIFY(QDir(dir_.path()).mkdir("sub"));
+    }
+
+    void everyMatchingEntry()
+    {
+        const auto found = search(folder_ + "/*.mp3", faAnyFile);
+        std::vector<std::string> names;
+        for (const auto& [name, info] : found)
+            names.push_back(name);
+        QCOMPARE(names, (std::vector<std::string>{".Demo.mp3", "Live.mp3", "Rain.live.mp3", "Rain.mp3", "Song.MP3",
+                                                  "Zoo.mp3", "apple.mp3", "big.mp3", "歌曲.Mp3"}));
+        QCOMPARE(found.at("Live.mp3").first & faDirectory, faDirectory);
+        QCOMPARE(found.at(".Demo.mp3").first & faHidden, faHidden);
+        QCOMPARE(found.at("Rain.mp3").first & (faDirectory | faHidden), 0);
+        QCOMPARE(found.at("big.mp3").second, 12345678);
+        QCOMPARE(found.at("Rain.mp3").second, 0);
+    }
+
+    // Without those bits in the mask, folders and hidden files are left out.
+    void maskExcludes()
+    {
+        const auto found = search(folder_ + "/*.mp3", 0);
+        QVERIFY(!found.count("Live.mp3"));
+        QVERIFY(!found.count(".Demo.mp3"));
+        QVERIFY(found.count("Rain.mp3"));
+    }
+
+    // A folder given with a trailing "/" (the root's case) gives "//" and
+    // still searches the same folder.
+    void doubledSeparator()
+    {
+        QCOMPARE(search(folder_ + "//*.mp3", faAnyFile).size(), size_t(9));
+        QVERIFY(search("//*.mp3", faAnyFile).size() == search("/*.mp3", faAnyFile).size());
+    }
+
+    void failures()
+    {
+        TSearchRec rec;
+        QVERIFY(FindFirst(folder_ + "/missing/*.mp3", faAnyFile, rec) != 0);
+        FindClose(rec);
+        FindClose(rec);   // twice is harmless
+        QVERIFY(FindFirst(folder_ + "/notes.txt/*.mp3", faAnyFile, rec) != 0);   // not a folder
+        QVERIFY(FindFirst(folder_ + "/*.wav", faAnyFile, rec) != 0);             // nothing matches
+        QVERIFY(FindNext(rec) != 0);
+        QVERIFY(FindFirst(folder_ + "/Zoo.*", faAnyFile, rec) == 0);
+        QCOMPARE(rec.Name, std::string("Zoo.mp3"));
+        QVERIFY(FindNext(rec) != 0);
+        QVERIFY(FindNext(rec) != 0);   // stays at the end
+        FindClose(rec);
+    }
+
+    // Sizes are the low 32 bits read as signed.
+    void sizeWrapsAt2GiB()
+    {
+        QTemporaryDir big;
+        const QString path = big.filePath("huge.mp3");
+        makeFile(path, 3LL * 1024 * 1024 * 1024);
+        const auto found = search(big.path().toStdString() + "/*.mp3", faAnyFile);
+        QCOMPARE(found.at("huge.mp3").second, static_cast<int32_t>(-1073741824));
+    }
+
+    void formatNumber_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << qint64(0) << "       0.0";
+        QTest::newRow("1") << qint64(1) << "       0.0";
+        QTest::newRow("104,857") << qint64(104857) << "       0.1";
+        QTest::newRow("262,144 rounds up") << qint64(262144) << "       0.3";
+        QTest::newRow("1,048,576") << qint64(1048576) << "       1.0";
+        QTest::newRow("12,345,678") << qint64(12345678) << "      11.8";
+        QTest::newRow("45,678,901") << qint64(45678901) << "      43.6";
+        QTest::newRow("2,000,000,000") << qint64(2000000000) << "   1,907.3";
+        QTest::newRow("2,147,483,647") << qint64(2147483647) << "   2,048.0";
+        QTest::newRow("negative half") << qint64(-262144) << "      -0.3";
+        QTest::newRow("negative tiny") << qint64(-1) << "       0.0";
+    }
+    void formatNumber()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        const long double megabytes = static_cast<long double>(bytes) / 1024.0L / 1024.0L;
+        const std::string formatted = Format("%10.1n", {megabytes});
+        QCOMPARE(QString::fromStdString(formatted), text);
+        QCOMPARE(QString::fromStdString(Trim(formatted)), text.trimmed());
+    }
+
+    void formatMisc()
+    {
+        QCOMPARE(Format("%d ", {0}), std::string("0 "));
+        QCOMPARE(Format("%d ", {12}), std::string("12 "));
+        QCOMPARE(Format("%d ", {-5}), std::string("-5 "));
+        QCOMPARE(Format("[%5d|%-5d|%.3d]", {42, 42, 7}), std::string("[   42|42   |007]"));
+        QCOMPARE(Format("%s=%.2f%%", {"x", 1.005L}), std::string("x=1.01%"));   // 18 digits, then half up
+        QCOMPARE(Format("%.0n", {1234567.5}), std::string("1,234,568"));
+        QVERIFY_THROWS_EXCEPTION(Exception, Format("%d", {1.5}));
+        QVERIFY_THROWS_EXCEPTION(Exception, Format("%d %d", {1}));
+        QVERIFY_THROWS_EXCEPTION(Exception, Format("%q", {1}));
+    }
+
+    void formatUsesLocaleSeparators()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const std::string text = Format("%10.1n", {2000000000.0L / 1048576.0L});
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(text, std::string("   1.907,3"));
+    }
+
+    void trim_data()
+    {
+        QTest::addColumn<QByteArray>("in");
+        QTest::addColumn<QByteArray>("out");
+        QTest::newRow("blanks") << QByteArray("   0.3") << QByteArray("0.3");
+        QTest::newRow("controls both ends") << QByteArray("\t\r\n x y \x01") << QByteArray("x y");
+        QTest::newRow("only blanks") << QByteArray(" \t ") << QByteArray("");
+        QTest::newRow("empty") << QByteArray("") << QByteArray("");
+        QTest::newRow("multibyte kept") << QString(" 檔案 ").toUtf8() << QString("檔案").toUtf8();
+    }
+    void trim()
+    {
+        QFETCH(QByteArray, in);
+        QFETCH(QByteArray, out);
+        QCOMPARE(QByteArray::fromStdString(Trim(in.toStdString())), out);
+    }
+};
+
+QTEST_MAIN(TestFileSearch)
+#include "tst_filesearch.moc"

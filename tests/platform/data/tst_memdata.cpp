@@ -1,0 +1,395 @@
+// The in-memory table: order, byte cuts, cursor events, lookups, closing.
+#include "platform/base/Application.h"
+#include "platform/base/Exceptions.h"
+#include "platform/data/MemData.h"
+
+#include <QCollator>
+#include <QRandomGenerator>
+#include <QtTest>
+#include <clocale>
+#include <memory>
+
+namespace {
+
+// A playlist-shaped table that records every scroll event with the path the
+// current record holds at that moment.
+struct Playlist {
+    TdxMemData table{nullptr};
+    std::vector<std::string> events;
+
+    Playlist()
+    {
+        table.AddStringField("FileName", 40, "檔案名稱", 28);
+        table.AddStringField("FileLeng", 6, " 時 間", 9);
+        table.AddStringField("FileName2", 120, "檔案路徑", 168);
+        table.SetSortedField("FileName");
+        table.Open();
+        table.AfterScroll = [this](TdxMemData* dataSet) {
+            events.push_back("scroll:" + dataSet->FieldByName("FileName2")->AsString());
+        };
+    }
+    void add(const std::string& name, const std::string& path = {})
+    {
+        table.Append();
+        table.FieldByName("FileName")->SetAsString(name);
+        table.FieldByName("FileName2")->SetAsString(path.empty() ? "/m/" + name + ".mp3" : path);
+        table.Post();
+    }
+    std::vector<std::string> column(const char* field) const
+    {
+        std::vector<std::string> values;
+        const int index = table.FieldByName(field)->Index();
+        for (int row = 0; row < table.RecordCount(); ++row)
+            values.push_back(table.Value(row, index));
+        return values;
+    }
+    std::string current(const char* field = "FileName") const { return table.FieldByName(field)->AsString(); }
+};
+
+QStringList toQt(const std::vector<std::string>& values)
+{
+    QStringList list;
+    for (const auto& v : values)
+        list << QString::fromStdString(v);
+    return list;
+}
+
+}  // namespace
+
+class TestMemData : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        // The order the tests expect is English collation; byte strings are UTF-8.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        std::setlocale(LC_ALL, "C.UTF-8");
+    }
+
+    void sortOrder_data()
+    {
+        QTest::addColumn<QStringList>("posted");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("recIds");
+        QTest::newRow("mixed case") << QStringList{"Zoo", "apple", "Rain"} << QStringList{"apple", "Rain", "Zoo"}
+                                    << QStringList{"2", "3", "1"};
+        QTest::newRow("already sorted") << QStringList{"apple", "Rain", "Zoo"} << QStringList{"apple", "Rain", "Zoo"}
+                                        << QStringList{"1", "2", "3"};
+        QTest::newRow("case decides last") << QStringList{"Rain", "rain", "Rail"} << QStringList{"Rail", "rain", "Rain"}
+                                           << QStringList{"3", "2", "1"};
+        QTest::newRow("equal names keep posting order")
+            << QStringList{"b", "a", "b", "a"} << QStringList{"a", "a", "b", "b"} << QStringList{"2", "4", "1", "3"};
+        QTest::newRow("empty name first") << QStringList{"x", ""} << QStringList{"", "x"} << QStringList{"2", "1"};
+        QTest::newRow("chinese after latin") << QStringList{"歌", "song"} << QStringList{"song", "歌"}
+                                             << QStringList{"2", "1"};
+    }
+    void sortOrder()
+    {
+        QFETCH(QStringList, posted);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, recIds);
+        Playlist p;
+        for (const QString& name : posted)
+            p.add(name.toStdString());
+        QCOMPARE(p.table.RecordCount(), posted.size());
+        QCOMPARE(toQt(p.column("FileName")), expected);
+        QCOMPARE(toQt(p.column("RecId")), recIds);
+    }
+
+    void byteCuts_data()
+    {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("stored");
+        const QByteArray fifty(50, 'n');
+        const QByteArray path130 = "/" + QByteArray(129, 'p');
+        const QByteArray chinese = QString("歌詞播放器測試檔案名稱很長的歌曲").toUtf8();   // 3 bytes a character
+        QTest::newRow("name under the size") << QByteArray("FileName") << QByteArray("short") << QByteArray("short");
+        QTest::newRow("name exactly 40") << QByteArray("FileName") << fifty.left(40) << fifty.left(40);
+        QTest::newRow("name of 50 bytes") << QByteArray("FileName") << fifty << fifty.left(40);
+        QTest::newRow("cut inside a character keeps the bytes") << QByteArray("FileName") << chinese << chinese.left(40);
+        QTest::newRow("path of 130 bytes") << QByteArray("FileName2") << path130 << path130.left(120);
+        QTest::newRow("path exactly 120") << QByteArray("FileName2") << path130.left(120) << path130.left(120);
+        QTest::newRow("FileLeng 6") << QByteArray("FileLeng") << QByteArray("1234567") << QByteArray("123456");
+    }
+    void byteCuts()
+    {
+        QFETCH(QByteArray, field);
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, stored);
+        Playlist p;
+        p.table.Append();
+        p.table.FieldByName(field.toStdString())->SetAsString(value.toStdString());
+        QCOMPARE(QByteArray::fromStdString(p.current(field.constData())), stored);   // while appending
+        p.table.Post();
+        QCOMPARE(QByteArray::fromStdString(p.current(field.constData())), stored);
+        // Only the cut value exists: it is what a lookup matches.
+        if (field == "FileName" && stored != value) {
+            QVERIFY(!p.table.Locate("FileName", value.toStdString()));
+            QVERIFY(p.table.Locate("FileName", stored.toStdString()));
+        }
+    }
+
+    // Append fires inside the call with the record still empty; Post fires
+    // nothing; First fires always, also on an empty table or when it does not move.
+    void scrollEvents()
+    {
+        Playlist p;
+        p.table.First();
+        QCOMPARE(p.events, std::vector<std::string>{"scroll:"});
+        p.events.clear();
+
+        p.table.Append();
+        QCOMPARE(p.events, std::vector<std::string>{"scroll:"});
+        QVERIFY(p.table.Inserting());
+        QCOMPARE(p.current(), std::string());
+        QCOMPARE(p.current("RecId"), std::string());
+        p.table.FieldByName("FileName")->SetAsString("b");
+        p.table.FieldByName("FileName2")->SetAsString("/m/b.mp3");
+        p.table.Post();
+        QCOMPARE(p.events.size(), size_t(1));
+        QCOMPARE(p.current(), std::string("b"));   // the posted record is current
+        QCOMPARE(p.table.RecNo(), 1);
+
+        p.add("a");
+        QCOMPARE(p.table.RecNo(), 1);   // "a" went before "b"
+        p.events.clear();
+        p.table.First();
+        p.table.First();
+        p.table.Next();
+        p.table.Next();   // at the last record: no move, no event
+        p.table.Prior();
+        p.table.Prior();  // at the first record: no move, no event
+        QCOMPARE(p.events, (std::vector<std::string>{"scroll:/m/a.mp3", "scroll:/m/a.mp3", "scroll:/m/b.mp3",
+                                                     "scroll:/m/a.mp3"}));
+        QCOMPARE(p.table.RecNo(), 1);
+    }
+
+    void closeAndReopen()
+    {
+        Playlist p;
+        p.add("b");
+        p.add("a");
+        p.events.clear();
+        p.table.Close();
+        QVERIFY(!p.table.Active());
+        QCOMPARE(p.table.RecordCount(), 0);
+        QCOMPARE(p.table.RecNo(), 0);
+        p.table.Open();
+        QCOMPARE(p.table.RecordCount(), 0);
+        QCOMPARE(p.current("FileName2"), std::string());
+        QVERIFY(p.events.empty());   // neither closing nor opening scrolls
+        p.add("c");
+        QCOMPARE(p.current("RecId"), std::string("1"));
+        p.table.SetActive(false);
+        QVERIFY(!p.table.Active());
+    }
+
+    void locate_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("hit") << "Rain" << true << "Rain";
+        QTest::newRow("hit first") << "apple" << true << "apple";
+        QTest::newRow("hit last") << "Zoo" << true << "Zoo";
+        QTest::newRow("other case misses") << "rain" << false << "Zoo";
+        QTest::newRow("prefix misses") << "Rai" << false << "Zoo";
+        QTest::newRow("longer misses") << "Rains" << false << "Zoo";
+        QTest::newRow("before all misses") << "Aaa" << false << "Zoo";
+        QTest::newRow("after all misses") << "zzz" << false << "Zoo";
+        QTest::newRow("empty key misses") << "" << false << "Zoo";
+        QTest::newRow("whole 40-byte name hits") << QString(40, 'L') << true << QString(40, 'L');
+        QTest::newRow("key is not cut to 40") << QString(41, 'L') << false << "Zoo";
+    }
+    void locate()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, found);
+        QFETCH(QString, current);
+        Playlist p;
+        for (const char* name : {"Zoo", "apple", "Rain"})
+            p.add(name);
+        p.add(std::string(45, 'L'));   // stored as 40 "L"
+        p.table.Locate("FileName", "Zoo");
+        p.events.clear();
+        QCOMPARE(p.table.Locate("FileName", key.toStdString()), found);
+        QCOMPARE(QString::fromStdString(p.current()), current);
+        // A move fires one scroll event; a failure or a hit on the current record none.
+        const bool moved = found && current != "Zoo";
+        QCOMPARE(p.events.size(), size_t(moved ? 1 : 0));
+    }
+
+    void locateOnEmptyOrClosed()
+    {
+        Playlist p;
+        QVERIFY(!p.table.Locate("FileName", "x"));
+        p.table.Close();
+        QVERIFY(!p.table.Locate("FileName", "x"));
+        QVERIFY(p.events.empty());
+        TdxMemData lyrics(nullptr);
+        lyrics.AddStringField("ID", 12, "ID", 12);
+        lyrics.SetSortedField("ID");
+        QVERIFY(!lyrics.Locate("ID", "00:00"));   // never opened
+    }
+
+    // Equal stored names: the lookup lands on the same record every time.
+    void locateEqualKeysIsStable()
+    {
+        Playlist p;
+        for (int i = 0; i < 7; ++i)
+            p.add(i % 2 ? "Same" : "Other" + std::to_string(i), "/m/" + std::to_string(i));
+        QVERIFY(p.table.Locate("FileName", "Same"));
+        const std::string first = p.current("FileName2");
+        for (int i = 0; i < 3; ++i) {
+            p.table.First();
+            QVERIFY(p.table.Locate("FileName", "Same"));
+            QCOMPARE(p.current("FileName2"), first);
+        }
+    }
+
+    void lookupOnOtherFieldAndOptions()
+    {
+        Playlist p;
+        p.add("apple", "/m/Apple.mp3");
+        p.add("Rain", "/m/Rain.mp3");
+        QVERIFY(p.table.Locate("FileName2", "/m/Rain.mp3"));
+        QCOMPARE(p.current(), std::string("Rain"));
+        QVERIFY(!p.table.Locate("FileName2", "/m/rain.mp3"));
+        QVERIFY(p.table.Locate("FileName", "APPLE", loCaseInsensitive));
+        QCOMPARE(p.current(), std::string("apple"));
+        QVERIFY(p.table.Locate("FileName", "Ra", loPartialKey));
+        QCOMPARE(p.current(), std::string("Rain"));
+    }
+
+    void deleteMovesToNeighbour()
+    {
+        Playlist p;
+        for (const char* name : {"a", "b", "c"})
+            p.add(name);
+        p.table.Locate("FileName", "b");
+        p.events.clear();
+        p.table.Delete();
+        QCOMPARE(p.current(), std::string("c"));   // the next one
+        p.table.Delete();
+        QCOMPARE(p.current(), std::string("a"));   // at the end: the one before
+        p.table.Delete();
+        QCOMPARE(p.table.RecordCount(), 0);
+        QCOMPARE(p.table.RecNo(), 0);
+        QCOMPARE(p.events, (std::vector<std::string>{"scroll:/m/c.mp3", "scroll:/m/a.mp3", "scroll:"}));
+        QVERIFY_THROWS_EXCEPTION(Exception, p.table.Delete());
+    }
+
+    void pendingRecordBeforeMoves()
+    {
+        Playlist p;
+        p.add("b");
+        p.table.Append();   // untouched: dropped by the next move
+        p.table.First();
+        QCOMPARE(p.table.RecordCount(), 1);
+        p.table.Append();
+        p.table.FieldByName("FileName")->SetAsString("a");   // written: posted by the next move
+        p.table.Append();
+        QCOMPARE(p.table.RecordCount(), 2);
+        p.table.Cancel();
+        QCOMPARE(toQt(p.column("FileName")), (QStringList{"a", "b"}));
+        p.table.Append();
+        p.table.FieldByName("FileName")->SetAsString("z");
+        p.table.Close();   // closing drops it with the rest
+        p.table.Open();
+        QCOMPARE(p.table.RecordCount(), 0);
+    }
+
+    void errors()
+    {
+        Playlist p;
+        QVERIFY_THROWS_EXCEPTION(Exception, p.table.FieldByName("Nope"));
+        QVERIFY_THROWS_EXCEPTION(Exception, p.table.FieldByName("FileName")->SetAsString("x"));   // not appending
+        p.table.Append();
+        QVERIFY_THROWS_EXCEPTION(Exception, p.table.FieldByName("RecId")->SetAsString("9"));
+        QVERIFY_THROWS_EXCEPTION(Exception, p.table.Locate("Nope", "x"));
+        p.table.Close();
+        QVERIFY_THROWS_EXCEPTION(Exception, p.table.Append());
+        QVERIFY_THROWS_EXCEPTION(Exception, p.table.First());
+        QCOMPARE(p.current(), std::string());   // reading a closed table gives nothing
+    }
+
+    // A failing scroll handler is reported and the table carries on.
+    void handlerErrorIsReported()
+    {
+        std::vector<std::string> reports;
+        TApplication::SetErrorReport([&](const std::string& m) { reports.push_back(m); });
+        Playlist p;
+        p.table.AfterScroll = [](TdxMemData*) { throw EFOpenError("handler failed"); };
+        p.add("a");
+        p.table.First();
+        TApplication::SetErrorReport(nullptr);
+        QCOMPARE(reports, (std::vector<std::string>{"handler failed", "handler failed"}));
+        QCOMPARE(p.table.RecordCount(), 1);
+    }
+
+    // Many records in random order: the table's order equals a stable sort
+    // by the collator, and every name is found again (chunk splits included).
+    void manyRecordsStaySorted()
+    {
+        Playlist p;
+        QRandomGenerator random(42);
+        std::vector<std::pair<QString, int>> expected;
+        for (int i = 0; i < 3000; ++i) {
+            QString name;
+            const int length = random.bounded(1, 8);
+            for (int c = 0; c < length; ++c)
+                name += QChar(random.bounded(2) ? 'a' + random.bounded(4) : 'A' + random.bounded(4));
+            p.add(name.toStdString());
+            expected.emplace_back(name, i + 1);
+        }
+        QCollator collator(QLocale().collation());
+        collator.setCaseSensitivity(Qt::CaseSensitive);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
+        const auto names = p.column("FileName");
+        const auto ids = p.column("RecId");
+        for (size_t i = 0; i < expected.size(); ++i) {
+            QCOMPARE(QString::fromStdString(names[i]), expected[i].first);
+            QCOMPARE(ids[i], std::to_string(expected[i].second));
+        }
+        for (size_t i = 0; i < expected.size(); i += 97) {
+            QVERIFY(p.table.Locate("FileName", expected[i].first.toStdString()));
+            QCOMPARE(QString::fromStdString(p.current()), expected[i].first);
+        }
+        // Deleting from the middle keeps the order and the count.
+        p.table.First();
+        for (int i = 0; i < 1500; ++i) {
+            p.table.MoveTo(static_cast<int>(random.bounded(p.table.RecordCount())));
+            p.table.Delete();
+        }
+        QCOMPARE(p.table.RecordCount(), 1500);
+        const auto left = p.column("FileName");
+        for (size_t i = 1; i < left.size(); ++i)
+            QVERIFY(collator.compare(QString::fromStdString(left[i - 1]), QString::fromStdString(left[i])) <= 0);
+    }
+
+    // The lyric table: its order comes from ID, whatever the order of posting.
+    void lyricTableOrder()
+    {
+        TdxMemData lyrics(nullptr);
+        lyrics.AddStringField("ID", 12, "ID", 12);
+        lyrics.AddStringField("Desc", 120, "Desc", 120);
+        lyrics.SetSortedField("ID");
+        lyrics.Open();
+        for (const auto& [id, desc] : std::vector<std::pair<std::string, std::string>>{{"01:00", "B"}, {"00:30", "A"}}) {
+            lyrics.Append();
+            lyrics.FieldByName("ID")->SetAsString(id);
+            lyrics.FieldByName("Desc")->SetAsString(desc);
+            lyrics.Post();
+        }
+        lyrics.First();
+        QCOMPARE(lyrics.FieldByName("Desc")->AsString(), std::string("A"));
+        QVERIFY(lyrics.Locate("ID", "01:00"));
+        QCOMPARE(lyrics.FieldByName("Desc")->AsString(), std::string("B"));
+        QVERIFY(!lyrics.Locate("ID", "01:0"));
+    }
+};
+
+QTEST_MAIN(TestMemData)
+#include "tst_memdata.moc"

@@ -1,0 +1,220 @@
+// The media player through ALSA "default" to a PulseAudio null sink: the
+// sink's monitor must carry the song's tone while it plays and silence after
+// Stop. Starts its own servers with scripts/pulse; with CI set, a server that
+// cannot start is a failure.
+#include "platform/media/AlsaOutput.h"
+#include "platform/base/Exceptions.h"
+#include "platform/media/MediaPlayer.h"
+#include "tests/fixtures/Mp3Fixtures.h"
+#include "tests/fixtures/SinkMonitor.h"
+
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kRate = 44100;
+
+// Runs scripts/pulse with this command for a server whose files live in
+// runtime; returns what it printed.
+QByteArray PulseScript(const QString& runtime, const QString& command)
+{
+    QProcess pulse;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PLAYER_PULSE_RUNTIME", runtime);
+    pulse.setProcessEnvironment(env);
+    pulse.start(qEnvironmentVariable("PLAYER_SOURCE_DIR") + "/scripts/pulse", {command});
+    pulse.waitForFinished(20000);
+    return pulse.readAllStandardOutput();
+}
+
+// The environment lines ("export NAME=value") printed by scripts/pulse start.
+QMap<QString, QString> PulseStart(const QString& runtime)
+{
+    QMap<QString, QString> vars;
+    for (const QByteArray& line : PulseScript(runtime, "start").split('\n')) {
+        const QString text = QString::fromUtf8(line).remove("export ");
+        const int eq = text.indexOf('=');
+        if (eq > 0)
+            vars[text.left(eq)] = text.mid(eq + 1);
+    }
+    return vars;
+}
+
+void PulseStop(const QString& runtime)
+{
+    PulseScript(runtime, "stop");
+}
+
+} // namespace
+
+class TestMediaAlsa : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QTemporaryDir runtime_{"/tmp/player-media-XXXXXX"};
+    QWidget owner_;
+    QString song_, shortSong_;
+    QString sink_;
+
+private slots:
+    // A server of our own: the shared test server's sink volume belongs to
+    // the mixer tests, which may turn it down while these run.
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid() && runtime_.isValid());
+        const auto vars = PulseStart(runtime_.path());
+        sink_ = vars.value("PLAYER_NULL_SINK");
+        if (!vars.contains("PULSE_SERVER") || sink_.isEmpty()) {
+            if (qEnvironmentVariableIsSet("CI"))
+                QFAIL("cannot start a PulseAudio test server (scripts/pulse start)");
+            QSKIP("cannot start a PulseAudio test server (scripts/pulse start)");
+        }
+        // Before the first use of ALSA: its "default" goes to a running server.
+        qputenv("PULSE_SERVER", vars["PULSE_SERVER"].toUtf8());
+        song_ = MakeMp3(dir_.path(), "tone.mp3", Tone{kRate, 2, 12.0, 1000.0}, {"-b", "128"});
+        shortSong_ = MakeMp3(dir_.path(), "short.mp3", Tone{kRate, 2, 0.6, 1000.0}, {"-b", "128"});
+        QVERIFY(!song_.isEmpty() && !shortSong_.isEmpty());
+        // A new server's sink takes a second or two to start running.
+        TMediaPlayer player(&owner_);
+        player.SetFileName(shortSong_.toStdString());
+        player.Open();
+        QSignalSpy notices(&player, &TMediaPlayer::Notified);
+        player.Play();
+        QVERIFY(notices.wait(10000));
+    }
+
+    void cleanupTestCase()
+    {
+        PulseStop(runtime_.path());
+    }
+
+    void toneWhilePlayingSilenceAfterStop()
+    {
+        SinkMonitor monitor(sink_, dir_.path() + "/monitor.raw");
+        QVERIFY(monitor.Started());
+        TMediaPlayer player(&owner_);
+        player.SetFileName(song_.toStdString());
+        player.Open();
+        player.Play();
+        QVERIFY(monitor.Flowing());
+        QTest::qWait(200);
+        // Against the clock, not the 500 ms asked for: a loaded machine
+        // oversleeps.
+        QElapsedTimer clock;
+        clock.start();
+        const int heard = player.Position();
+        const std::vector<int16_t> playing = monitor.Record(500);
+        const int advanced = player.Position() - heard;
+        const qint64 elapsed = clock.elapsed();
+        const QByteArray why = player.ErrorMessage().c_str();
+        QVERIFY2(playing.size() > kRate / 4, "the monitor recorded nothing");
+        const double tone = Strength(playing, 1000);
+        QVERIFY2(tone > 4000, qPrintable(QString("1 kHz at %1 %2").arg(tone).arg(why)));
+        QVERIFY(Strength(playing, 700) < tone / 20);
+        QVERIFY(Strength(playing, 1400) < tone / 20);
+        QVERIFY2(std::abs(advanced - elapsed) < 150,
+                 qPrintable(QString("position advanced %1 ms in %2 %3").arg(advanced).arg(elapsed).arg(why)));
+
+        player.Stop();
+        QCOMPARE(player.Mode(), mpStopped);
+        // What the monitor still delivers late may carry the tone: only the
+        // second half of the recording must be silent.
+        QTest::qWait(100);
+        std::vector<int16_t> stopped = monitor.Record(400);
+        QVERIFY2(stopped.size() > kRate / 8, "the monitor stopped recording");
+        stopped.erase(stopped.begin(), stopped.begin() + stopped.size() / 2);
+        QVERIFY2(Rms(stopped) < 50, qPrintable(QString("RMS %1 after Stop").arg(Rms(stopped))));
+        player.Close();
+    }
+
+    // Each seek, pause and stop restarts the output, and the PulseAudio
+    // plugin has no timing for its new stream at first: what the output
+    // holds must still be known then, not reported as a failure.
+    void delayIsKnownRightAfterARestart()
+    {
+        AlsaOutput output;
+        output.Open(kRate, 2);
+        const long chunk = output.ChunkFrames();
+        QVERIFY(chunk > 0);
+        const std::vector<int16_t> silence(size_t(chunk) * 2);
+        try {
+            for (int round = 0; round < 20; ++round) {
+                output.Drop();
+                QCOMPARE(output.Delay(), 0L);
+                QCOMPARE(output.Write(silence.data(), chunk), chunk);
+                const long held = output.Delay();
+                QVERIFY2(held >= 0 && held <= chunk, qPrintable(QString("holds %1 of %2").arg(held).arg(chunk)));
+            }
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+    }
+
+    void completionNoticeAfterTheLastSampleIsHeard()
+    {
+        TMediaPlayer player(&owner_);
+        player.SetFileName(shortSong_.toStdString());
+        player.Open();
+        QSignalSpy notices(&player, &TMediaPlayer::Notified);
+        QElapsedTimer clock;
+        clock.start();
+        player.Play();
+        QVERIFY(notices.wait(3000));
+        QVERIFY2(clock.elapsed() >= player.Length() - 50, qPrintable(QString("ended after %1 ms %2").arg(clock.elapsed()).arg(player.ErrorMessage().c_str())));
+        QCOMPARE(player.Mode(), mpStopped);
+        QCOMPARE(player.Position(), player.Length());
+    }
+
+    // A sound server that goes away while a song plays: the device reports
+    // stopped and posts its notice; nothing hangs; the next open says why.
+    void soundServerGoesAway()
+    {
+        QTemporaryDir runtime("/tmp/player-lost-XXXXXX");
+        QVERIFY(runtime.isValid());
+        const auto vars = PulseStart(runtime.path());
+        QVERIFY2(vars.contains("PULSE_SERVER"), "could not start a private PulseAudio server");
+        const QByteArray shared = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", vars["PULSE_SERVER"].toUtf8());
+        // A failing check must not leave the server running.
+        const auto cleanup = qScopeGuard([&] {
+            qputenv("PULSE_SERVER", shared);
+            PulseStop(runtime.path());
+        });
+        TMediaPlayer player(&owner_);
+        player.SetFileName(song_.toStdString());
+        try {
+            player.Open();
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        QSignalSpy notices(&player, &TMediaPlayer::Notified);
+        player.Play();
+        QTest::qWait(300);
+        QVERIFY2(player.Mode() == mpPlaying, player.ErrorMessage().c_str());
+        PulseStop(runtime.path());
+        QVERIFY(notices.wait(6000));
+        QCOMPARE(player.Mode(), mpStopped);
+        QVERIFY(!player.ErrorMessage().empty());
+        QElapsedTimer clock;
+        clock.start();
+        player.Stop();
+        player.Close();
+        QVERIFY(clock.elapsed() < 1000);
+        try {
+            player.Open();
+            QFAIL("opened with no sound server");
+        } catch (const EMCIDeviceError& e) {
+            QVERIFY2(QString(e.what()).startsWith("The sound output cannot be opened: "), e.what());
+        }
+    }
+};
+
+QTEST_MAIN(TestMediaAlsa)
+#include "tst_media_alsa.moc"

@@ -1,0 +1,259 @@
+// The mixer calls on a test device: records filled, result codes, and that
+// no call writes past what the caller said its buffers hold.
+#include "platform/mixer/Mixer.h"
+#include "platform/mixer/TestMixer.h"
+
+#include <QtTest>
+
+namespace {
+
+MIXERLINEA SpeakersQuery()
+{
+    MIXERLINEA line{};
+    line.cbStruct = MIXERLINEA_SIZE;
+    line.dwComponentType = MIXERLINE_COMPONENTTYPE_DST_SPEAKERS;
+    return line;
+}
+
+HMIXER Open()
+{
+    HMIXER mixer = 0;
+    if (mixerOpen(&mixer, 0, 0, 0, 0) != MMSYSERR_NOERROR)
+        qFatal("mixerOpen failed");
+    return mixer;
+}
+
+std::vector<MixerControlInfo> Controls(int count)
+{
+    std::vector<MixerControlInfo> controls;
+    for (int i = 0; i < count; ++i)
+        controls.push_back({static_cast<DWORD>(100 + i),
+                            i % 2 ? MIXERCONTROL_CONTROLTYPE_MUTE : MIXERCONTROL_CONTROLTYPE_VOLUME, "c"});
+    return controls;
+}
+
+}  // namespace
+
+class TestMixerCalls : public QObject {
+    Q_OBJECT
+    std::shared_ptr<TestMixer> device;
+
+private slots:
+    void init()
+    {
+        device = std::make_shared<TestMixer>();
+        ReplaceMixerDeviceForTests(device);
+    }
+    void cleanup() { ResetMixerDeviceForTests(); }
+
+    void openGivesAHandleOnlyForDeviceZero()
+    {
+        HMIXER mixer = 99;
+        QCOMPARE(mixerOpen(&mixer, 1, 0, 0, 0), MMSYSERR_BADDEVICEID);
+        QCOMPARE(mixer, HMIXER(0));
+        QCOMPARE(mixerOpen(nullptr, 0, 0, 0, 0), MMSYSERR_INVALPARAM);
+        QCOMPARE(mixerOpen(&mixer, 0, 0, 0, 0x00030000), MMSYSERR_INVALFLAG);
+        QCOMPARE(mixerOpen(&mixer, 0, 0, 0, 0), MMSYSERR_NOERROR);
+        QVERIFY(mixer != 0);
+        HMIXER second = 0;
+        QCOMPARE(mixerOpen(&second, 0, 0, 0, 0), MMSYSERR_NOERROR);
+        QVERIFY(second != mixer);
+    }
+
+    void withoutDeviceEveryCallFailsAndFillsNothing()
+    {
+        ReplaceMixerDeviceForTests(nullptr);
+        HMIXER mixer = 0;
+        QCOMPARE(mixerOpen(&mixer, 0, 0, 0, 0), MMSYSERR_BADDEVICEID);
+        auto line = SpeakersQuery();
+        QCOMPARE(mixerGetLineInfoA(mixer, &line, MIXER_GETLINEINFOF_COMPONENTTYPE), MMSYSERR_BADDEVICEID);
+        QCOMPARE(line.dwLineID, DWORD(0));
+        QCOMPARE(line.cControls, DWORD(0));
+        DWORD levels[2] = {};
+        auto details = ControlValueDetails(0, 2, levels);
+        QCOMPARE(mixerGetControlDetailsA(0, &details, 0), MMSYSERR_BADDEVICEID);
+        QCOMPARE(mixerSetControlDetails(0, &details, 0), MMSYSERR_BADDEVICEID);
+        QCOMPARE(mixerGetControlDetailsA(0x7fff0, &details, 0), MMSYSERR_INVALHANDLE);
+    }
+
+    void lineInfoDescribesTheSpeakersLine()
+    {
+        const auto mixer = Open();
+        auto line = SpeakersQuery();
+        line.dwDestination = 1;  // ignored by a query by component type
+        QCOMPARE(mixerGetLineInfoA(mixer, &line, MIXER_GETLINEINFOF_COMPONENTTYPE), MMSYSERR_NOERROR);
+        QCOMPARE(line.dwLineID, TestMixer::kLineId);
+        QCOMPARE(line.cControls, DWORD(2));
+        QCOMPARE(line.cChannels, DWORD(2));
+        QCOMPARE(line.dwComponentType, MIXERLINE_COMPONENTTYPE_DST_SPEAKERS);
+        QCOMPARE(QByteArray(line.szName), QByteArray("Test speakers"));
+    }
+
+    void lineInfoRefusals_data()
+    {
+        QTest::addColumn<DWORD>("cbStruct");
+        QTest::addColumn<DWORD>("componentType");
+        QTest::addColumn<DWORD>("flags");
+        QTest::addColumn<bool>("hasLine");
+        QTest::addColumn<MMRESULT>("result");
+        QTest::newRow("short record") << DWORD(100) << MIXERLINE_COMPONENTTYPE_DST_SPEAKERS << DWORD(3) << true << MMSYSERR_INVALPARAM;
+        QTest::newRow("other component") << MIXERLINEA_SIZE << DWORD(5) << DWORD(3) << true << MIXERR_INVALLINE;
+        QTest::newRow("query by destination") << MIXERLINEA_SIZE << MIXERLINE_COMPONENTTYPE_DST_SPEAKERS << DWORD(0) << true << MMSYSERR_INVALFLAG;
+        QTest::newRow("no speakers line") << MIXERLINEA_SIZE << MIXERLINE_COMPONENTTYPE_DST_SPEAKERS << DWORD(3) << false << MIXERR_INVALLINE;
+    }
+    void lineInfoRefusals()
+    {
+        QFETCH(DWORD, cbStruct);
+        QFETCH(DWORD, componentType);
+        QFETCH(DWORD, flags);
+        QFETCH(bool, hasLine);
+        QFETCH(MMRESULT, result);
+        if (!hasLine)
+            device->RemoveSpeakersLine();
+        auto line = SpeakersQuery();
+        line.cbStruct = cbStruct;
+        line.dwComponentType = componentType;
+        QCOMPARE(mixerGetLineInfoA(Open(), &line, flags), result);
+        QCOMPARE(line.dwLineID, DWORD(0));
+        QCOMPARE(line.cControls, DWORD(0));
+    }
+
+    void controlsQueryListsTheLineInOrder()
+    {
+        device = std::make_shared<TestMixer>(Controls(3));
+        ReplaceMixerDeviceForTests(device);
+        MIXERCONTROLA controls[3]{};
+        MIXERLINECONTROLSA query{};
+        query.cbStruct = MIXERLINECONTROLSA_SIZE;
+        query.dwLineID = TestMixer::kLineId;
+        query.cControls = 3;
+        query.cbmxctrl = MIXERCONTROLA_SIZE;
+        query.pamxctrl = controls;
+        QCOMPARE(mixerGetLineControlsA(Open(), &query, MIXER_GETLINECONTROLSF_ALL), MMSYSERR_NOERROR);
+        QCOMPARE(controls[0].dwControlID, DWORD(100));
+        QCOMPARE(controls[0].dwControlType, MIXERCONTROL_CONTROLTYPE_VOLUME);
+        QCOMPARE(controls[0].cbStruct, MIXERCONTROLA_SIZE);
+        QCOMPARE(controls[0].Bounds.s2.dwMaximum, DWORD(65535));
+        QCOMPARE(controls[1].dwControlID, DWORD(101));
+        QCOMPARE(controls[1].dwControlType, MIXERCONTROL_CONTROLTYPE_MUTE);
+        QCOMPARE(controls[1].fdwControl, MIXERCONTROL_CONTROLF_UNIFORM);
+        QCOMPARE(controls[2].dwControlID, DWORD(102));
+    }
+
+    // A line with more controls than the caller's buffer: only the first
+    // cControls entries are written, the rest of memory is untouched.
+    void controlsQueryNeverWritesPastTheCallersCount()
+    {
+        device = std::make_shared<TestMixer>(Controls(40));
+        ReplaceMixerDeviceForTests(device);
+        const auto mixer = Open();
+        auto line = SpeakersQuery();
+        mixerGetLineInfoA(mixer, &line, MIXER_GETLINEINFOF_COMPONENTTYPE);
+        QCOMPARE(line.cControls, DWORD(40));
+
+        std::vector<MIXERCONTROLA> buffer(32);
+        std::memset(&buffer[31], 0xAB, sizeof(MIXERCONTROLA));
+        const auto guard = buffer[31];
+        MIXERLINECONTROLSA query{};
+        query.cbStruct = MIXERLINECONTROLSA_SIZE;
+        query.dwLineID = line.dwLineID;
+        query.cControls = 31;
+        query.cbmxctrl = MIXERCONTROLA_SIZE;
+        query.pamxctrl = buffer.data();
+        QCOMPARE(mixerGetLineControlsA(mixer, &query, MIXER_GETLINECONTROLSF_ALL), MMSYSERR_NOERROR);
+        QCOMPARE(buffer[30].dwControlID, DWORD(130));
+        QVERIFY(std::memcmp(&buffer[31], &guard, sizeof guard) == 0);
+    }
+
+    void controlsQueryRefusals_data()
+    {
+        QTest::addColumn<DWORD>("lineId");
+        QTest::addColumn<DWORD>("count");
+        QTest::addColumn<DWORD>("stride");
+        QTest::addColumn<MMRESULT>("result");
+        QTest::newRow("line id 0") << DWORD(0) << DWORD(2) << MIXERCONTROLA_SIZE << MIXERR_INVALLINE;
+        QTest::newRow("no controls asked") << TestMixer::kLineId << DWORD(0) << MIXERCONTROLA_SIZE << MMSYSERR_INVALPARAM;
+        QTest::newRow("short entries") << TestMixer::kLineId << DWORD(2) << DWORD(100) << MMSYSERR_INVALPARAM;
+    }
+    void controlsQueryRefusals()
+    {
+        QFETCH(DWORD, lineId);
+        QFETCH(DWORD, count);
+        QFETCH(DWORD, stride);
+        QFETCH(MMRESULT, result);
+        MIXERCONTROLA controls[2]{};
+        MIXERLINECONTROLSA query{};
+        query.cbStruct = MIXERLINECONTROLSA_SIZE;
+        query.dwLineID = lineId;
+        query.cControls = count;
+        query.cbmxctrl = stride;
+        query.pamxctrl = controls;
+        QCOMPARE(mixerGetLineControlsA(Open(), &query, MIXER_GETLINECONTROLSF_ALL), result);
+        QCOMPARE(controls[0].dwControlID, DWORD(0));
+    }
+
+    // Writes by device identifier 0 and by handle reach the same device.
+    void detailsByHandleAndByIdentifier()
+    {
+        const auto mixer = Open();
+        DWORD written[2] = {5898, 4423};
+        auto set = ControlValueDetails(TestMixer::kVolumeId, 2, written);
+        QCOMPARE(mixerSetControlDetails(0, &set, MIXER_SETCONTROLDETAILSF_VALUE), MMSYSERR_NOERROR);
+        DWORD read[2] = {};
+        auto get = ControlValueDetails(TestMixer::kVolumeId, 2, read);
+        QCOMPARE(mixerGetControlDetailsA(mixer, &get, MIXER_GETCONTROLDETAILSF_VALUE), MMSYSERR_NOERROR);
+        QCOMPARE(read[0], DWORD(5898));
+        QCOMPARE(read[1], DWORD(4423));
+    }
+
+    void detailsClampLevelsAndMuteToTheirRange()
+    {
+        DWORD levels[2] = {70000, 100};
+        auto volume = ControlValueDetails(TestMixer::kVolumeId, 2, levels);
+        mixerSetControlDetails(0, &volume, 0);
+        QCOMPARE(device->Levels(TestMixer::kVolumeId), (std::array<DWORD, 2>{65535, 100}));
+        MIXERCONTROLDETAILS_BOOLEAN on{-5};
+        auto mute = ControlValueDetails(TestMixer::kMuteId, 1, &on);
+        mixerSetControlDetails(0, &mute, 0);
+        QCOMPARE(device->Writes().back(), (TestMixer::Write{TestMixer::kMuteId, {1}}));
+    }
+
+    void detailsRefusals_data()
+    {
+        QTest::addColumn<DWORD>("controlId");
+        QTest::addColumn<DWORD>("channels");
+        QTest::addColumn<DWORD>("items");
+        QTest::addColumn<DWORD>("valueSize");
+        QTest::addColumn<DWORD>("flags");
+        QTest::addColumn<MMRESULT>("result");
+        const DWORD v = TestMixer::kVolumeId;
+        QTest::newRow("control id 0") << DWORD(0) << DWORD(2) << DWORD(0) << DWORD(4) << DWORD(0) << MIXERR_INVALCONTROL;
+        QTest::newRow("three channels") << v << DWORD(3) << DWORD(0) << DWORD(4) << DWORD(0) << MMSYSERR_INVALPARAM;
+        QTest::newRow("no channel") << v << DWORD(0) << DWORD(0) << DWORD(4) << DWORD(0) << MMSYSERR_INVALPARAM;
+        QTest::newRow("mute per channel") << TestMixer::kMuteId << DWORD(2) << DWORD(0) << DWORD(4) << DWORD(0) << MMSYSERR_INVALPARAM;
+        QTest::newRow("multiple items") << v << DWORD(2) << DWORD(2) << DWORD(4) << DWORD(0) << MMSYSERR_INVALPARAM;
+        QTest::newRow("8-byte values") << v << DWORD(2) << DWORD(0) << DWORD(8) << DWORD(0) << MMSYSERR_INVALPARAM;
+        QTest::newRow("by handle flag") << v << DWORD(2) << DWORD(0) << DWORD(4) << DWORD(0x80000000) << MMSYSERR_INVALFLAG;
+    }
+    void detailsRefusals()
+    {
+        QFETCH(DWORD, controlId);
+        QFETCH(DWORD, channels);
+        QFETCH(DWORD, items);
+        QFETCH(DWORD, valueSize);
+        QFETCH(DWORD, flags);
+        QFETCH(MMRESULT, result);
+        device->SetLevels(TestMixer::kVolumeId, 1, 2);
+        DWORD values[4] = {7, 7, 7, 7};
+        auto details = ControlValueDetails(controlId, channels, values);
+        details.cMultipleItems = items;
+        details.cbDetails = valueSize;
+        QCOMPARE(mixerGetControlDetailsA(0, &details, flags), result);
+        QCOMPARE(values[0], DWORD(7));
+        QCOMPARE(mixerSetControlDetails(0, &details, flags), result);
+        QVERIFY(device->Writes().empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMixerCalls)
+#include "tst_mixer.moc"
