@@ -6,7 +6,9 @@
 //  (c) from Play after StartPos to the first sample of the new place taken
 //      by the ALSA output, against the 30 ms target;
 //  (d) from Pause and from Stop to the ALSA output silenced (its buffer
-//      dropped), against a 50 ms target.
+//      dropped), against a 50 ms target;
+//  (e) Open of a 4-minute MP3 whose format changes after 3 minutes (44.1 kHz
+//      stereo, then 22.05 kHz mono), against `mpg123 -q -t` decoding it.
 // Run through scripts/bench (it starts the PulseAudio null sink).
 #include "bench/BenchCommon.h"
 #include "platform/media/AlsaOutput.h"
@@ -118,6 +120,13 @@ int main(int argc, char** argv)
             out.write(data);
     }
 
+    // Three minutes of 44.1 kHz stereo, then one of 22.05 kHz mono.
+    const QString firstPart = MakeMp3(dir.path(), "first.mp3", Tone{44100, 2, 180.0, 440.0, 0.0, 3000.0}, {"-b", "192"});
+    const QString secondPart = MakeMp3(dir.path(), "second.mp3", Tone{22050, 1, 60.0, 440.0}, {"-m", "m", "-b", "64"});
+    const QString mixed = dir.path() + "/mixed.mp3";
+    if (firstPart.isEmpty() || secondPart.isEmpty() || !ConcatenateFiles(mixed, {firstPart, secondPart}))
+        return 1;
+
     // (a) both play at once to the same sink: the same minute for both.
     std::printf("(a) playing a 60 s MP3 in real time (both at once) ...\n");
     std::fflush(stdout);
@@ -181,5 +190,17 @@ int main(int argc, char** argv)
     player.Close();
     Print("(d) Pause to output silenced", Median(pauses), "target", 50.0, "ms");
     Print("(d) Stop to output silenced", Median(stops), "target", 50.0, "ms");
+
+    // (e) warm cache, the null output: the open alone.
+    TMediaPlayer::SetOutputFactory([] { return std::make_unique<NullOutput>(); });
+    std::vector<double> mixedOpens, decodes;
+    player.SetFileName(mixed.toStdString());
+    for (int i = 0; i < 7; ++i) {
+        decodes.push_back(WallMs([&] { ChildCpu({"mpg123", "-q", "-t", mixed.toStdString()}); }));
+        mixedOpens.push_back(WallMs([&] { player.Open(); }));
+    }
+    std::printf("    (length found: %d ms)\n", player.Length());
+    player.Close();
+    Print("(e) Open of a 4-minute MP3 that changes format", Median(mixedOpens), "mpg123 -q -t", Median(decodes), "ms");
     return 0;
 }

@@ -3,9 +3,14 @@
 // interleaved, at the song's own rate. All calls but the constructor and
 // Interrupt come from one thread at a time (the device's own thread while it
 // plays).
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+
+// The longest the window thread waits on a sound output (a stalled sound
+// server blocks every call of it) before it gives up and goes on.
+constexpr std::chrono::milliseconds kOutputAnswerLimit{1000};
 
 // An output that cannot be opened or that failed while playing; the message
 // says why in plain words.

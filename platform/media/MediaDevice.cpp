@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -12,29 +14,94 @@ constexpr int kWaitMs = 200;
 constexpr auto kStallLimit = std::chrono::seconds(3);
 }
 
+struct MediaDevice::Core {
+    Core(std::unique_ptr<Mp3Decoder> decoder, std::unique_ptr<AudioOutput> output, Notice notice)
+        : length_(decoder->LengthFrames()),
+          rate_(decoder->Rate()),
+          channels_(decoder->Channels()),
+          notice_(std::move(notice)),
+          decoder_(std::move(decoder)),
+          output_(std::move(output))
+    {
+    }
+
+    enum class Outcome { Commanded, Ended, Failed };
+    void Run();
+    Outcome PlayRun(int64_t from, uint64_t command);
+    bool Superseded(uint64_t command) const;
+    void Nap(uint64_t command, long ms); // until a newer command or ms passed
+    void SetHeard(int64_t frame, int64_t written, bool flowing);
+    void ReportError(uint64_t command, const std::string& text); // kept only if still current
+    int64_t Extrapolated() const; // heard_ carried on to now; needs mutex_
+    void SendCommand(std::unique_lock<std::mutex>& lock);
+    // Waits for the thread to act on the latest command, or to finish;
+    // false when it did not answer in time. Needs mutex_.
+    bool AwaitThread(std::unique_lock<std::mutex>& lock, bool untilFinished);
+
+    // Fixed from construction; read by both threads.
+    const int64_t length_;
+    const long rate_;
+    const int channels_;
+    const Notice notice_;
+
+    // Used only by the device's thread; the window thread only calls
+    // output_->Interrupt.
+    std::unique_ptr<Mp3Decoder> decoder_;
+    std::unique_ptr<AudioOutput> output_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;    // the thread waits here for commands
+    std::condition_variable handled_; // Stop and the destructor wait here for the thread
+    // Guarded by mutex_:
+    State state_ = State::Stopped; // what Mode reports
+    uint64_t command_ = 0;         // bumped by every command of the window thread
+    uint64_t handledCommand_ = 0;  // last command the thread has acted on
+    int64_t playFrom_ = 0;         // where the playback asked for starts
+    unsigned generation_ = 0;      // of the current playback, for its notice
+    int64_t heard_ = 0;            // frames heard when last measured
+    std::chrono::steady_clock::time_point heardAt_{}; // when that was
+    int64_t written_ = 0;          // frames handed to the output by then
+    bool flowing_ = false;         // the output was playing them at that time
+    bool quit_ = false;
+    bool finished_ = false;        // the thread has closed the output and ends
+    bool unanswered_ = false;      // a wait gave up; cleared when the thread acts again
+    std::string error_;
+};
+
 MediaDevice::MediaDevice(std::unique_ptr<Mp3Decoder> decoder, std::unique_ptr<AudioOutput> output, Notice notice)
-    : length_(decoder->LengthFrames()),
-      rate_(decoder->Rate()),
-      channels_(decoder->Channels()),
-      notice_(std::move(notice)),
-      decoder_(std::move(decoder)),
-      output_(std::move(output)),
-      thread_([this] { Run(); })
+    : core_(std::make_shared<Core>(std::move(decoder), std::move(output), std::move(notice))),
+      thread_([core = core_] { core->Run(); })
 {
 }
 
 MediaDevice::~MediaDevice()
 {
-    {
-        std::unique_lock lock(mutex_);
-        quit_ = true;
-        SendCommand(lock);
-    }
-    thread_.join();
-    output_->Close();
+    std::unique_lock lock(core_->mutex_);
+    core_->quit_ = true;
+    core_->SendCommand(lock);
+    const bool finished = core_->AwaitThread(lock, true);
+    lock.unlock();
+    // A thread stuck in the output goes on alone: it holds what it uses, and
+    // it posts no notice once quit_ is set.
+    if (finished)
+        thread_.join();
+    else
+        thread_.detach();
 }
 
-void MediaDevice::SendCommand(std::unique_lock<std::mutex>&)
+bool MediaDevice::Core::AwaitThread(std::unique_lock<std::mutex>& lock, bool untilFinished)
+{
+    const uint64_t mine = command_;
+    // Once the thread has failed to answer, it is not waited for again until
+    // it has: a Stop and the Close after it must not add up.
+    const auto limit = unanswered_ ? std::chrono::milliseconds(0) : kOutputAnswerLimit;
+    const bool answered = handled_.wait_for(lock, limit, [&] { return untilFinished ? finished_ : handledCommand_ >= mine; });
+    if (!answered)
+        unanswered_ = true;
+    return answered;
+}
+
+void MediaDevice::Core::SendCommand(std::unique_lock<std::mutex>&)
 {
     // Whatever the command, the place heard stops moving until the thread
     // has measured it again.
@@ -47,55 +114,68 @@ void MediaDevice::SendCommand(std::unique_lock<std::mutex>&)
 
 void MediaDevice::Play(int64_t frame, unsigned generation)
 {
-    std::unique_lock lock(mutex_);
-    state_ = State::Playing;
-    playFrom_ = std::clamp<int64_t>(frame, 0, length_);
-    generation_ = generation;
-    error_.clear();
-    SendCommand(lock);
+    Core& c = *core_;
+    std::unique_lock lock(c.mutex_);
+    c.state_ = State::Playing;
+    c.playFrom_ = std::clamp<int64_t>(frame, 0, c.length_);
+    c.generation_ = generation;
+    c.error_.clear();
+    c.SendCommand(lock);
 }
 
 void MediaDevice::Pause()
 {
-    std::unique_lock lock(mutex_);
-    if (state_ == State::Playing) {
-        state_ = State::Paused;
-        SendCommand(lock);
-    } else if (state_ == State::Paused) {
-        state_ = State::Playing;
-        playFrom_ = heard_;
-        SendCommand(lock);
+    Core& c = *core_;
+    std::unique_lock lock(c.mutex_);
+    if (c.state_ == State::Playing) {
+        c.state_ = State::Paused;
+        c.SendCommand(lock);
+    } else if (c.state_ == State::Paused) {
+        c.state_ = State::Playing;
+        c.playFrom_ = c.heard_;
+        c.SendCommand(lock);
     }
 }
 
 void MediaDevice::Stop()
 {
-    std::unique_lock lock(mutex_);
-    const bool playbackEnds = state_ != State::Stopped;
-    state_ = State::Stopped;
-    SendCommand(lock);
-    const uint64_t mine = command_;
-    handled_.wait(lock, [&] { return handledCommand_ >= mine; });
-    const unsigned generation = generation_;
+    Core& c = *core_;
+    std::unique_lock lock(c.mutex_);
+    const bool playbackEnds = c.state_ != State::Stopped;
+    c.state_ = State::Stopped;
+    c.SendCommand(lock);
+    // A thread stuck in a stalled output silences it once it can.
+    c.AwaitThread(lock, false);
+    const unsigned generation = c.generation_;
     lock.unlock();
     // A stopped playback is over as one that ended: it posts its notice.
     if (playbackEnds)
-        notice_(generation);
+        c.notice_(generation);
 }
 
 MediaDevice::State MediaDevice::Mode() const
 {
-    std::lock_guard lock(mutex_);
-    return state_;
+    std::lock_guard lock(core_->mutex_);
+    return core_->state_;
 }
 
 int64_t MediaDevice::HeardFrames() const
 {
-    std::lock_guard lock(mutex_);
-    return Extrapolated();
+    std::lock_guard lock(core_->mutex_);
+    return core_->Extrapolated();
 }
 
-int64_t MediaDevice::Extrapolated() const
+int64_t MediaDevice::LengthFrames() const
+{
+    return core_->length_;
+}
+
+long MediaDevice::Rate() const
+{
+    return core_->rate_;
+}
+
+int64_t MediaDevice::Core::Extrapolated() const
 {
     if (!flowing_)
         return heard_;
@@ -106,17 +186,17 @@ int64_t MediaDevice::Extrapolated() const
 
 std::string MediaDevice::Error() const
 {
-    std::lock_guard lock(mutex_);
-    return error_;
+    std::lock_guard lock(core_->mutex_);
+    return core_->error_;
 }
 
-bool MediaDevice::Superseded(uint64_t command) const
+bool MediaDevice::Core::Superseded(uint64_t command) const
 {
     std::lock_guard lock(mutex_);
     return command_ != command;
 }
 
-void MediaDevice::SetHeard(int64_t frame, int64_t written, bool flowing)
+void MediaDevice::Core::SetHeard(int64_t frame, int64_t written, bool flowing)
 {
     std::lock_guard lock(mutex_);
     written_ = std::clamp<int64_t>(written, 0, length_);
@@ -125,7 +205,7 @@ void MediaDevice::SetHeard(int64_t frame, int64_t written, bool flowing)
     flowing_ = flowing;
 }
 
-void MediaDevice::ReportError(uint64_t command, const std::string& text)
+void MediaDevice::Core::ReportError(uint64_t command, const std::string& text)
 {
     std::lock_guard lock(mutex_);
     // A playback already superseded ends no playback the window still sees:
@@ -135,20 +215,21 @@ void MediaDevice::ReportError(uint64_t command, const std::string& text)
     error_ = text;
 }
 
-void MediaDevice::Nap(uint64_t command, long ms)
+void MediaDevice::Core::Nap(uint64_t command, long ms)
 {
     std::unique_lock lock(mutex_);
     wake_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return command_ != command; });
 }
 
-void MediaDevice::Run()
+void MediaDevice::Core::Run()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
         handledCommand_ = command_;
+        unanswered_ = false;
         handled_.notify_all();
         if (quit_)
-            return;
+            break;
         if (state_ != State::Playing) {
             wake_.wait(lock, [&] { return command_ != handledCommand_; });
             continue;
@@ -161,17 +242,21 @@ void MediaDevice::Run()
         lock.lock();
         // The end (or a failed output) stops the device, unless a newer
         // command came meanwhile: that one decides, and Stop posts its own
-        // notice.
+        // notice. The notice goes out under the lock, so that none follows
+        // the destructor's quit.
         if (outcome != Outcome::Commanded && command_ == command) {
             state_ = State::Stopped;
-            lock.unlock();
             notice_(generation);
-            lock.lock();
         }
     }
+    lock.unlock();
+    output_->Close();
+    lock.lock();
+    finished_ = true;
+    handled_.notify_all();
 }
 
-MediaDevice::Outcome MediaDevice::PlayRun(int64_t from, uint64_t command)
+MediaDevice::Core::Outcome MediaDevice::Core::PlayRun(int64_t from, uint64_t command)
 {
     std::vector<int16_t> samples;
     size_t offset = 0; // frames of `samples` already written

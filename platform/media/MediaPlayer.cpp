@@ -10,6 +10,10 @@
 #include <QEvent>
 
 #include <cctype>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -34,6 +38,48 @@ std::string Lower(std::string text)
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
+}
+
+// Opens a new output on a thread of its own: a stalled sound server blocks
+// the open for half a minute. Returns null when it did not answer within
+// kOutputAnswerLimit; the thread then closes and frees the output itself once
+// the open returns. Throws what the open threw.
+std::unique_ptr<AudioOutput> OpenOutput(long rate, int channels)
+{
+    struct Job {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::unique_ptr<AudioOutput> output;
+        std::exception_ptr error;
+        bool finished = false;
+        bool abandoned = false;
+    };
+    auto job = std::make_shared<Job>();
+    job->output = OutputFactory()();
+    std::thread([job, rate, channels] {
+        std::exception_ptr error;
+        try {
+            job->output->Open(rate, channels);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::unique_lock lock(job->mutex);
+        job->error = error;
+        job->finished = true;
+        job->done.notify_all();
+        if (job->abandoned && !error) {
+            lock.unlock();
+            job->output->Close();
+        }
+    }).detach();
+    std::unique_lock lock(job->mutex);
+    if (!job->done.wait_for(lock, kOutputAnswerLimit, [&] { return job->finished; })) {
+        job->abandoned = true;
+        return nullptr;
+    }
+    if (job->error)
+        std::rethrow_exception(job->error);
+    return std::move(job->output);
 }
 
 int64_t FramesToMs(int64_t frames, long rate)
@@ -78,14 +124,16 @@ void TMediaPlayer::Open()
     try {
         auto decoder = std::make_unique<Mp3Decoder>();
         decoder->Open(fileName_);
-        std::unique_ptr<AudioOutput> output = OutputFactory()();
+        std::unique_ptr<AudioOutput> output;
         try {
-            output->Open(decoder->Rate(), decoder->Channels());
+            output = OpenOutput(decoder->Rate(), decoder->Channels());
         } catch (const std::exception& e) {
             throw EMCIDeviceError(std::string("The sound output cannot be opened: ") + e.what() + ".");
         }
+        if (!output)
+            throw EMCIDeviceError("The sound output did not answer within a second: the sound server may be stopped or busy.");
         // The device's thread only posts: the event reaches this widget on the
-        // window thread, and Close joins the thread before the widget goes.
+        // window thread, and the device posts nothing once Close has ended.
         device_ = std::make_unique<MediaDevice>(std::move(decoder), std::move(output), [this](unsigned generation) {
             QCoreApplication::postEvent(this, new NoticeEvent(generation));
         });

@@ -25,13 +25,14 @@ public:
     void SetFileName(const std::string& name) { fileName_ = name; } // only stored
 
     // Closes an open device first (it stays closed if the new open fails),
-    // then opens FileName and returns once it is open. Throws EMCIDeviceError.
+    // then opens FileName and returns once it is open. Throws EMCIDeviceError,
+    // also when the sound output does not answer within about a second.
     void Open();
     // Returns at once. Plays from the current position, or once from StartPos
     // when that was written since the last Play.
     void Play();
     void Pause(); // playing -> paused, paused -> playing, otherwise nothing
-    void Stop();  // waits until the sound has stopped
+    void Stop();  // waits until the sound has stopped (a stalled output: about a second at most)
     void Close(); // never throws
 
     int Position() const; // what has been heard; 0 with no device

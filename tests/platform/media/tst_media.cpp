@@ -17,6 +17,7 @@
 #include <sys/un.h>
 
 #include <atomic>
+#include <limits>
 #include <condition_variable>
 #include <mutex>
 #include <cstdlib>
@@ -97,6 +98,16 @@ std::string Bytes(const QString& path)
     return path.toStdString();
 }
 
+// The pitch of a steady tone in the first channel of `frames` frames from
+// `from`: rising zero crossings per second.
+double ToneHz(const std::vector<int16_t>& samples, int channels, long rate, qint64 from, qint64 frames)
+{
+    int rising = 0;
+    for (qint64 i = from + 1; i < from + frames; ++i)
+        rising += samples[size_t((i - 1) * channels)] < 0 && samples[size_t(i * channels)] >= 0;
+    return double(rising) * double(rate) / double(frames);
+}
+
 } // namespace
 
 class TestMedia : public QObject {
@@ -104,10 +115,13 @@ class TestMedia : public QObject {
 
     QTemporaryDir dir_;
     QWidget owner_;
-    QString cbr_, cbrNoXing_, vbr_, vbrNoXing_, mono_, tagged_, truncated_, shortSong_;
+    QString cbr_, cbrNoXing_, vbr_, vbrNoXing_, mono_, tagged_, truncated_, shortSong_, mixed_;
     const Tone stereo_{44100, 2, 2.0, 440.0, 0.0, 4000.0};
     const Tone mono22_{22050, 1, 1.5, 440.0, 0.0, 3000.0};
     const Tone halfSilent_{44100, 2, 2.0, 440.0, 1.0, 4000.0};
+    // Stitched from two encodings: the format changes after 10 s.
+    const Tone mixedFirst_{44100, 2, 10.0, 440.0};
+    const Tone mixedSecond_{22050, 1, 3.0, 440.0};
 
     std::unique_ptr<TMediaPlayer> OpenPlayer(const QString& path)
     {
@@ -140,6 +154,11 @@ private slots:
         QVERIFY(QFile::copy(cbr_, truncated_));
         QFile cut(truncated_);
         QVERIFY(cut.resize(cut.size() * 6 / 10 + 77));
+        const QString first = MakeMp3(d, "first.mp3", mixedFirst_, {"-b", "128"});
+        const QString second = MakeMp3(d, "second.mp3", mixedSecond_, {"-m", "m", "-b", "64"});
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        mixed_ = d + "/mixed.mp3";
+        QVERIFY(ConcatenateFiles(mixed_, {first, second}));
     }
 
     // Exact where the LAME header gives the encoder's delay and padding;
@@ -155,6 +174,9 @@ private slots:
         QTest::newRow("large ID3v2 tag") << tagged_ << stereo_.Frames() * 1000 / 44100 << 0;
         QTest::newRow("CBR without header") << cbrNoXing_ << stereo_.Frames() * 1000 / 44100 << 80;
         QTest::newRow("VBR without header") << vbrNoXing_ << halfSilent_.Frames() * 1000 / 44100 << 80;
+        // Only the first part's encoder delay and padding can be cut: the
+        // second part keeps its own (about 80 ms here).
+        QTest::newRow("format changes midway") << mixed_ << qint64(13000) << 120;
     }
     void lengthMatchesSampleCount()
     {
@@ -178,6 +200,8 @@ private slots:
         QTest::newRow("VBR") << vbr_ << qint64(66150 + 3);
         QTest::newRow("VBR without header") << vbrNoXing_ << qint64(50001);
         QTest::newRow("mono 22.05 kHz") << mono_ << qint64(12345);
+        QTest::newRow("format changes midway, second part") << mixed_ << qint64(44100 * 11 + 321);
+        QTest::newRow("format changes midway, first part") << mixed_ << qint64(44100 * 4 + 7);
     }
     void seekIsSampleAccurate()
     {
@@ -201,6 +225,68 @@ private slots:
         for (size_t i = 0; i < 2000; ++i)
             worst = std::max(worst, std::abs(chunk[i] - all[start + i]));
         QVERIFY2(worst <= 64, qPrintable(QString("samples differ by up to %1").arg(worst)));
+    }
+
+    // Every part of a stream that changes format comes out in the first
+    // part's format at its own pitch, and plays in real time.
+    void formatChangeKeepsPitchAndSpeed()
+    {
+        Mp3Decoder decoder;
+        decoder.Open(Bytes(mixed_));
+        QCOMPARE(decoder.Rate(), 44100L);
+        QCOMPARE(decoder.Channels(), 2);
+        std::vector<int16_t> all, chunk;
+        std::string error;
+        for (decoder.Read(chunk, error); !chunk.empty(); decoder.Read(chunk, error))
+            all.insert(all.end(), chunk.begin(), chunk.end());
+        QCOMPARE(qint64(all.size()) / 2, decoder.LengthFrames());
+        for (const double second : {5.0, 11.5}) {
+            const double hz = ToneHz(all, 2, 44100, qint64(second * 44100), 44100 / 2);
+            QVERIFY2(std::abs(hz - 440) < 10, qPrintable(QString("%1 Hz at %2 s").arg(hz).arg(second)));
+        }
+
+        auto player = OpenPlayer(mixed_);
+        QSignalSpy notices(player.get(), &TMediaPlayer::Notified);
+        player->SetStartPos(10500);
+        QElapsedTimer clock;
+        clock.start();
+        player->Play();
+        QTest::qWait(1000);
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(std::abs(player->Position() - 10500 - elapsed) <= 150,
+                 qPrintable(QString("position %1 after %2 ms from 10500").arg(player->Position()).arg(elapsed)));
+        QVERIFY(notices.wait(4000));
+        QVERIFY2(clock.elapsed() >= player->Length() - 10500 - 50,
+                 qPrintable(QString("the last %1 ms played in %2 ms").arg(player->Length() - 10500).arg(clock.elapsed())));
+        QCOMPARE(player->Position(), player->Length());
+    }
+
+    // Lengths reach the window as int milliseconds: a song longer than that
+    // (a 2.6 GB file at 8 kbit/s) is refused with a plain error.
+    void lengthBeyondAnIntOfMilliseconds_data()
+    {
+        QTest::addColumn<qint64>("frames");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<bool>("refused");
+        const qint64 limit = std::numeric_limits<int>::max();
+        QTest::newRow("an hour") << qint64(44100) * 3600 << 44100 << false;
+        QTest::newRow("the last millisecond that fits") << limit * 8 + 7 << 8000 << false;
+        QTest::newRow("one millisecond more") << (limit + 1) * 8 << 8000 << true;
+        // 1,000 bytes a second, sampled at 8 kHz.
+        QTest::newRow("2.6 GB at 8 kbit/s") << qint64(2600) * 1000 * 1000 / 1000 * 8000 << 8000 << true;
+    }
+    void lengthBeyondAnIntOfMilliseconds()
+    {
+        QFETCH(qint64, frames);
+        QFETCH(int, rate);
+        QFETCH(bool, refused);
+        try {
+            Mp3Decoder::CheckLength(frames, rate, "long.mp3");
+            QVERIFY2(!refused, "accepted");
+        } catch (const EMCIDeviceError& e) {
+            QVERIFY2(refused, e.what());
+            QVERIFY2(QString(e.what()).contains("\"long.mp3\" cannot be played: it lasts longer than 2,147,483,647 ms"), e.what());
+        }
     }
 
     void positionKeepsRealTimeAndPauseHoldsIt()

@@ -16,6 +16,10 @@
 #include <QtTest>
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <signal.h>
+#include <thread>
 
 namespace {
 
@@ -50,6 +54,78 @@ QMap<QString, QString> PulseStart(const QString& runtime)
 void PulseStop(const QString& runtime)
 {
     PulseScript(runtime, "stop");
+}
+
+// A server of the test's own that ALSA "default" reaches while it lives, and
+// that the test can stall (SIGSTOP) and resume. A stall is also ended from a
+// thread of its own after `resumeAfter`, so that a window thread stuck on
+// the server fails the check instead of hanging the test.
+class StallableServer {
+public:
+    explicit StallableServer(std::chrono::milliseconds resumeAfter) : resumeAfter_(resumeAfter)
+    {
+        if (!runtime_.isValid())
+            return;
+        vars_ = PulseStart(runtime_.path());
+        QFile pidFile(runtime_.path() + "/pulse/pid");
+        if (pidFile.open(QIODevice::ReadOnly))
+            pid_ = pidFile.readAll().trimmed().toInt();
+        shared_ = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", vars_.value("PULSE_SERVER").toUtf8());
+    }
+    ~StallableServer()
+    {
+        Resume();
+        qputenv("PULSE_SERVER", shared_);
+        PulseStop(runtime_.path());
+    }
+    bool Started() const { return vars_.contains("PULSE_SERVER") && pid_ > 0; }
+
+    void Stall()
+    {
+        Resume();
+        ::kill(pid_, SIGSTOP);
+        std::lock_guard lock(mutex_);
+        stalled_ = true;
+        watchdog_ = std::thread([this] {
+            std::unique_lock lock(mutex_);
+            if (!resumed_.wait_for(lock, resumeAfter_, [&] { return !stalled_; }))
+                ::kill(pid_, SIGCONT);
+        });
+    }
+    void Resume()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (!stalled_)
+                return;
+            stalled_ = false;
+            ::kill(pid_, SIGCONT);
+            resumed_.notify_all();
+        }
+        watchdog_.join();
+    }
+
+private:
+    QTemporaryDir runtime_{"/tmp/player-stall-XXXXXX"};
+    QMap<QString, QString> vars_;
+    QByteArray shared_;
+    pid_t pid_ = 0;
+    const std::chrono::milliseconds resumeAfter_;
+    std::mutex mutex_;
+    std::condition_variable resumed_;
+    bool stalled_ = false;
+    std::thread watchdog_;
+};
+
+// Time the window thread spends in one call, in ms.
+template <typename Call>
+qint64 TimeOf(Call call)
+{
+    QElapsedTimer clock;
+    clock.start();
+    call();
+    return clock.elapsed();
 }
 
 } // namespace
@@ -213,6 +289,82 @@ private slots:
         } catch (const EMCIDeviceError& e) {
             QVERIFY2(QString(e.what()).startsWith("The sound output cannot be opened: "), e.what());
         }
+    }
+
+    // A stalled sound server blocks every call of the output. Stop and Close
+    // give up on the device's thread within about a second; after the server
+    // resumes, the next Play plays.
+    void stalledServerFreezesNoStopOrClose()
+    {
+        StallableServer server(std::chrono::seconds(6));
+        QVERIFY2(server.Started(), "could not start a private PulseAudio server");
+        TMediaPlayer player(&owner_);
+        player.SetFileName(song_.toStdString());
+        player.Open();
+        player.Play();
+        QTest::qWait(500);
+        QVERIFY2(player.Mode() == mpPlaying, player.ErrorMessage().c_str());
+
+        server.Stall();
+        QTest::qWait(300);
+        const qint64 stopMs = TimeOf([&] { player.Stop(); });
+        QVERIFY2(stopMs < 3000, qPrintable(QString("Stop waited %1 ms").arg(stopMs)));
+        QCOMPARE(player.Mode(), mpStopped);
+        server.Resume();
+
+        // Let the device's thread finish what it was stuck in.
+        QTest::qWait(500);
+        player.Play();
+        // A server just resumed catches up for a second or so.
+        QTest::qWait(2000);
+        const int from = player.Position();
+        QTest::qWait(1000);
+        QVERIFY2(player.Mode() == mpPlaying, player.ErrorMessage().c_str());
+        QVERIFY2(player.Position() - from >= 800,
+                 qPrintable(QString("played %1 ms in a second %2").arg(player.Position() - from).arg(player.ErrorMessage().c_str())));
+
+        server.Stall();
+        QTest::qWait(300);
+        const qint64 closeMs = TimeOf([&] { player.Close(); });
+        QVERIFY2(closeMs < 3000, qPrintable(QString("Close waited %1 ms").arg(closeMs)));
+        QVERIFY(!player.DeviceOpen());
+        server.Resume();
+    }
+
+    // An open while the server is stalled fails within about a second and
+    // says why; once the server answers again, songs open and play.
+    void stalledServerFailsTheOpenQuickly()
+    {
+        StallableServer server(std::chrono::seconds(8));
+        QVERIFY2(server.Started(), "could not start a private PulseAudio server");
+        TMediaPlayer player(&owner_);
+        player.SetFileName(song_.toStdString());
+        server.Stall();
+        QString message;
+        const qint64 openMs = TimeOf([&] {
+            try {
+                player.Open();
+            } catch (const EMCIDeviceError& e) {
+                message = e.what();
+            }
+        });
+        QVERIFY2(openMs < 3000, qPrintable(QString("Open waited %1 ms").arg(openMs)));
+        QVERIFY2(message.contains("did not answer"), qPrintable("error: " + message));
+        QVERIFY(!player.DeviceOpen());
+        server.Resume();
+
+        try {
+            player.Open();
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        player.Play();
+        QTest::qWait(500);
+        const int from = player.Position();
+        QTest::qWait(1000);
+        QVERIFY2(player.Position() - from >= 800,
+                 qPrintable(QString("played %1 ms in a second %2").arg(player.Position() - from).arg(player.ErrorMessage().c_str())));
+        player.Close();
     }
 };
 
