@@ -313,6 +313,18 @@ bool TfrmMain::DeviceOpen() const
 
 // ---- Seek slider, position timer and the moving lyric line ---------------
 
+namespace {
+
+// Selects the lyric line tagged with the time text and shows it; a time
+// without a line leaves both as they were.
+void ShowLyricLine(TdxMemData& lyrics, TPanel& shown, const std::string& key)
+{
+    if (lyrics.Locate("ID", key))
+        shown.SetCaption(lyrics.FieldByName("Desc")->AsString());
+}
+
+}  // namespace
+
 void TfrmMain::Timer1Timer(TObject*)
 {
     if (!FPlaying)
@@ -330,7 +342,7 @@ void TfrmMain::Timer1Timer(TObject*)
     FFirstTick = false;
     if (to - from <= MaxTickStepSeconds)
         for (int second = from + 1; second < to; ++second)
-            velTrackBar1->SetPosition(second * 1000);
+            ShowLyricLine(*dxMemData2, *pnlCurrentText, FormatPlayTime(second * 1000));
     velTrackBar1->SetPosition(position);
 }
 
@@ -352,9 +364,7 @@ void TfrmMain::velTrackBar1MouseUp(TObject*, TMouseButton, TShiftState, int, int
 void TfrmMain::velTrackBar1Change(TObject*)
 {
     pnlTime->SetCaption(FormatPlayTime(velTrackBar1->Position()));
-    const std::string key = pnlTime->Caption();
-    if (dxMemData2->Locate("ID", key))
-        pnlCurrentText->SetCaption(dxMemData2->FieldByName("Desc")->AsString());
+    ShowLyricLine(*dxMemData2, *pnlCurrentText, pnlTime->Caption());
 }
 
 // ---- Pause, previous and next ----------------------------------------------
