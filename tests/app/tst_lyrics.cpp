@@ -503,9 +503,8 @@ void TestLyrics::everyTaggedSecondIsShownInPlay()
     p.w.Timer1->SetEnabled(false);
 
     QVERIFY(stalled);
-    QVERIFY(selected.size() >= 10);   // L0 to L9 at least
     QStringList expected;
-    for (int second = 0; second < selected.size(); ++second)
+    for (int second = 0; second < std::max<int>(selected.size(), 10); ++second)   // L0 to L9 at least
         expected << "L" + QString::number(second);
     QCOMPARE(selected, expected);
     QCOMPARE(notShown, QStringList());
