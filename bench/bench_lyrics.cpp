@@ -182,12 +182,9 @@ int measureMemory(const std::string& what, const std::string& folder)
         w.dxTabContainerDockSite2->setActiveChildIndex(0);
         QApplication::processEvents();
         const long held = statusKilobytes("VmRSS:") - before;
+        // How much of that is freed memory the allocator has not handed back.
         malloc_trim(0);
-        std::fprintf(stderr, "after trim %ld\n", statusKilobytes("VmRSS:") - before);
-        w.memLyric->Clear();
-        malloc_trim(0);
-        std::fprintf(stderr, "after memo clear+trim %ld\n", statusKilobytes("VmRSS:") - before);
-        std::printf("%ld %ld\n", peak, held);
+        std::printf("%ld %ld %ld\n", peak, held, statusKilobytes("VmRSS:") - before);
         return f.errors.empty() ? 0 : 1;
     }
     play(f, what == "song" ? "Song" : "Plain");   // warms up the player and the grid
@@ -205,7 +202,6 @@ int measureMemory(const std::string& what, const std::string& folder)
 QByteArray childOutput(const char* what, const std::string& folder)
 {
     QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--memory", what, QString::fromStdString(folder)});
     if (!child.waitForFinished(120000) || child.exitCode() != 0)
@@ -225,8 +221,8 @@ void hostileFigures(WindowFixture& f, const Folder& folder)
 {
     TfrmMain& w = f.window();
     std::printf("Hostile lyric files (memo capacity %zu bytes; median of 3)\n", TMemo::Capacity);
-    std::printf("%-42s %8s %9s %9s %10s %10s\n", "file", "records", "play ms", "memo ms", "peak MiB",
-                "held MiB");
+    std::printf("%-42s %8s %9s %9s %10s %10s %12s\n", "file", "records", "play ms", "memo ms", "peak MiB",
+                "held MiB", "trimmed MiB");
     for (const Hostile& file : hostileFiles) {
         std::vector<double> playing, showing;
         int records = 0;
@@ -254,10 +250,9 @@ void hostileFigures(WindowFixture& f, const Folder& folder)
         }
         const QList<QByteArray> memory =
             message.empty() ? childOutput(file.song, folder.path).split(' ') : QList<QByteArray>{};
-        const double peak = memory.size() == 2 ? memory[0].toDouble() / 1024 : -1;
-        const double held = memory.size() == 2 ? memory[1].toDouble() / 1024 : -1;
-        std::printf("%-42s %8d %9.0f %9.0f %10.1f %10.1f  %s\n", file.label, records, median(playing),
-                    median(showing), peak, held, message.c_str());
+        const auto mib = [&](int i) { return memory.size() == 3 ? memory[i].toDouble() / 1024 : -1.0; };
+        std::printf("%-42s %8d %9.0f %9.0f %10.1f %10.1f %12.1f  %s\n", file.label, records, median(playing),
+                    median(showing), mib(0), mib(1), mib(2), message.c_str());
     }
     // The tag reading alone, where the time grew with the cube of the length.
     const std::string megabyte = tagLine(1024 * 1024);
@@ -270,9 +265,10 @@ void hostileFigures(WindowFixture& f, const Folder& folder)
     }
     std::printf("  StripTimeTags of the 1 MB tag line: %.2f ms (%zu bytes kept)\n", median(stripping), kept);
     std::printf("  bounds: the window still for at most about 1000 ms, memory up by at most about 200 MiB\n");
+    std::printf("  held: resident after the stop command (the memo keeps its text); trimmed: after malloc_trim\n");
 }
 
-void loadingFigures(WindowFixture& f, const Folder& folder)
+void loadingFigures(WindowFixture& f, const Folder& folder, const char* locale, bool withMemory)
 {
     std::vector<double> withLyrics, without, listOnly;
     for (int run = 0; run < 7; ++run) {
@@ -329,14 +325,18 @@ void loadingFigures(WindowFixture& f, const Folder& folder)
     }
     const double lyricMs = median(withLyrics) - median(without);
     const double listMs = median(listOnly);
-    std::printf("Loading a 10,000-line lyric file (median of 7)\n");
+    std::printf("Loading a 10,000-line lyric file in %s (median of 7)\n", locale);
     std::printf("  play command with lyrics %.2f ms, without %.2f ms: lyrics %.2f ms\n", median(withLyrics),
                 median(without), lyricMs);
-    std::printf("  string list alone        %.2f ms   ratio %.2fx (target <= 3x)\n", listMs, lyricMs / listMs);
+    std::printf("  string list alone        %.2f ms   ratio %.2fx (target <= 2x)\n", listMs, lyricMs / listMs);
     std::printf("  of which the memo        %.2f ms\n", median(memoOnly));
     std::printf("  parts alone: read %.2f ms, split %.2f ms, table fill of the %zu records %.2f ms\n",
                 median(readOnly), median(splitOnly), records.size(), median(tableOnly));
+    std::printf("  lyrics less the table fill %.2f ms   ratio %.2fx\n", lyricMs - median(tableOnly),
+                (lyricMs - median(tableOnly)) / listMs);
 
+    if (!withMemory)
+        return;
     const long song = childMemory("song", folder.path);
     const long plain = childMemory("plain", folder.path);
     const long list = childMemory("list", folder.path);
@@ -445,7 +445,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not list %s\n", folder.path.c_str());
         return 1;
     }
-    loadingFigures(f, folder);
+    bool first = true;
+    for (const char* locale : {"en_US.UTF-8", "zh_TW.BIG5"}) {
+        if (!std::setlocale(LC_ALL, locale)) {
+            std::printf("Loading a 10,000-line lyric file in %s: the locale is not generated here\n", locale);
+            continue;
+        }
+        loadingFigures(f, folder, locale, first);
+        first = false;
+    }
+    std::setlocale(LC_ALL, "");
     hostileFigures(f, folder);
     lookupFigures(f.window());
     return f.errors.empty() ? 0 : 1;
