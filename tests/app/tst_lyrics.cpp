@@ -251,8 +251,13 @@ void TestLyrics::linesGiveRecords()
     QCOMPARE(p.w.dxDBGrid2->model()->rowCount(), records.size());
     if (!records.isEmpty())
         QCOMPARE(p.gridRow(), 0);
-    if (!memo.isNull())
+    if (!memo.isNull()) {
         QCOMPARE(QByteArray::fromStdString(p.w.memLyric->Text()), memo);
+        // The same text once the raw lyrics are in front and the memo holds it.
+        p.w.dxTabContainerDockSite2->setActiveChildIndex(1);
+        QVERIFY(p.w.memLyric->isVisible());
+        QCOMPARE(QByteArray::fromStdString(p.w.memLyric->Text()), memo);
+    }
     QVERIFY(p.f.errors.empty());
 }
 
