@@ -9,13 +9,16 @@ std::string StripExtension(const std::string& name)
 
 std::string StripTimeTags(const std::string& line)
 {
-    std::string rest = line;
-    for (;;) {
-        const auto close = rest.find(']');
-        if (close == std::string::npos || rest.empty() || rest[0] != '[')
-            return rest;
-        rest.erase(0, close + 1);
+    // Walks the tags with an index: one pass over the line, however many
+    // tags it has.
+    std::string::size_type start = 0;
+    while (start < line.size() && line[start] == '[') {
+        const auto close = line.find(']', start);
+        if (close == std::string::npos)
+            break;
+        start = close + 1;
     }
+    return line.substr(start);
 }
 
 std::string FormatPlayTime(std::int32_t ms)

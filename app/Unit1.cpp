@@ -15,6 +15,8 @@
 #include "platform/base/TextFile.h"
 #include "platform/base/Timer.h"
 
+#include <algorithm>
+
 TfrmMain* frmMain = nullptr;
 
 namespace {
@@ -22,6 +24,9 @@ const int SoundOnImage = 41;
 const int MutedImage = 42;
 const int StoredLeft = 215;
 const int StoredTop = 189;
+// The most seconds a tick may step on by and still count as normal play: a
+// tick can come late while the window is busy.
+const int MaxTickStepSeconds = 5;
 }  // namespace
 
 TfrmMain::TfrmMain()
@@ -200,22 +205,31 @@ void TfrmMain::dxMemDataAfterScroll(TdxMemData*)
 namespace {
 
 // One record per leading tag: the first needs only a "[" somewhere in the
-// line, each further one a rest that starts with "[" and holds a "]".
-void AddLyricRecords(TdxMemData& lyrics, std::string line)
+// line, each further one a rest that starts with "[" and holds a "]". The
+// rest is walked by index and each text is taken once, so a line costs time
+// in step with its length, however many tags it holds.
+void AddLyricRecords(TdxMemData& lyrics, TField& id, TField& desc, const std::string& line)
 {
     if (line.find('[') == std::string::npos)
         return;
+    // Every further rest starts with "[" and ends its tags where the one
+    // before it does: they all share one text, taken from the first of them.
+    std::string text = StripTimeTags(line);
+    std::string::size_type start = 0;   // where the rest begins
     for (;;) {
         lyrics.Append();
-        lyrics.FieldByName("ID")->SetAsString(line.size() > 1 ? line.substr(1, 5) : std::string());
-        lyrics.FieldByName("Desc")->SetAsString(StripTimeTags(line));
+        id.SetAsString(line.substr(start + 1, 5));
+        desc.SetAsString(text);
         lyrics.Post();
-        const auto close = line.find(']');
+        const auto close = line.find(']', start);
         if (close == std::string::npos)
             return;
-        line.erase(0, close + 1);
-        if (line.empty() || line[0] != '[' || line.find(']') == std::string::npos)
+        const bool first = start == 0;
+        start = close + 1;
+        if (start == line.size() || line[start] != '[' || line.find(']', start) == std::string::npos)
             return;
+        if (first)
+            text = StripTimeTags(line.substr(start));
     }
 }
 
@@ -223,6 +237,7 @@ void AddLyricRecords(TdxMemData& lyrics, std::string line)
 
 void TfrmMain::LoadLyricFile()
 {
+    FFirstTick = true;   // the new song's lines count from its first second
     memLyric->Clear();
     dxMemData2->Close();
     dxMemData2->Open();
@@ -234,7 +249,7 @@ void TfrmMain::LoadLyricFile()
     lines.LoadFromFile(path);
     dxMemData2->DisableControls();
     for (int i = 0; i < lines.Count(); ++i)
-        AddLyricRecords(*dxMemData2, lines.Strings(i));
+        AddLyricRecords(*dxMemData2, *dxMemData2ID, *dxMemData2Desc, lines.Strings(i));
     dxMemData2->First();
     dxMemData2->EnableControls();
 }
@@ -298,6 +313,18 @@ bool TfrmMain::DeviceOpen() const
 
 // ---- Seek slider, position timer and the moving lyric line ---------------
 
+namespace {
+
+// Selects the lyric line tagged with the time text and shows it; a time
+// without a line leaves both as they were.
+void ShowLyricLine(TdxMemData& lyrics, TPanel& shown, const std::string& key)
+{
+    if (lyrics.Locate("ID", key))
+        shown.SetCaption(lyrics.FieldByName("Desc")->AsString());
+}
+
+}  // namespace
+
 void TfrmMain::Timer1Timer(TObject*)
 {
     if (!FPlaying)
@@ -306,6 +333,16 @@ void TfrmMain::Timer1Timer(TObject*)
     const int length = FPlayer->Length();
     if (position > length)
         position = 0;
+    // The ticks drift against the song's seconds: one that lands just past a
+    // boundary after one that landed just short of it steps over a second.
+    // The seconds stepped over are looked up first, in order, so that every
+    // tagged line of normal play is shown. A longer jump is a seek.
+    const int from = FFirstTick ? -1 : velTrackBar1->Position() / 1000;
+    const int to = std::clamp(position, velTrackBar1->Min(), velTrackBar1->Max()) / 1000;
+    FFirstTick = false;
+    if (to - from <= MaxTickStepSeconds)
+        for (int second = from + 1; second < to; ++second)
+            ShowLyricLine(*dxMemData2, *pnlCurrentText, FormatPlayTime(second * 1000));
     velTrackBar1->SetPosition(position);
 }
 
@@ -327,9 +364,7 @@ void TfrmMain::velTrackBar1MouseUp(TObject*, TMouseButton, TShiftState, int, int
 void TfrmMain::velTrackBar1Change(TObject*)
 {
     pnlTime->SetCaption(FormatPlayTime(velTrackBar1->Position()));
-    const std::string key = pnlTime->Caption();
-    if (dxMemData2->Locate("ID", key))
-        pnlCurrentText->SetCaption(dxMemData2->FieldByName("Desc")->AsString());
+    ShowLyricLine(*dxMemData2, *pnlCurrentText, pnlTime->Caption());
 }
 
 // ---- Pause, previous and next ----------------------------------------------

@@ -87,6 +87,7 @@ private:
     bool FPlaying = false;            // a song is open: started and not stopped
     std::string FScrollPath;          // the path last handed to the player
     std::string FCurrentTitle;        // the name of the song last started
+    bool FFirstTick = false;          // no tick yet since the last song start
     TSearchRec FSearchRec;
     TMediaPlayer* FPlayer = nullptr;
 };

@@ -2,7 +2,12 @@
 // 1. loading a 10,000-line lyric file as the play command does (memo, line
 //    list, lyric table with its grid), time and peak memory, against reading
 //    the same file into a string list alone;
-// 2. one lookup of the moving line (the seek slider's change handler) in
+// 2. hostile lyric files at the memo's capacity: one 1 MB line of tags, and
+//    the file of short tag lines that gives the most records ("[" and LF,
+//    one record per two bytes): the time the window stands still loading it
+//    and showing it, the rise of the peak memory, and what stays held after
+//    the stop command;
+// 3. one lookup of the moving line (the seek slider's change handler) in
 //    lyric tables of 100, 10,000 and 1,000,000 records, beside the bare
 //    lookup of the table and a binary search over a sorted std::vector.
 //
@@ -13,6 +18,7 @@
 #include "tests/app/WindowFixture.h"
 #include "tests/fixtures/Mp3Fixtures.h"
 #include "app/SongText.h"
+#include "platform/base/Exceptions.h"
 #include "platform/base/Memo.h"
 #include "platform/base/TextFile.h"
 #include "platform/base/TrackBar.h"
@@ -21,6 +27,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <malloc.h>
 #include <chrono>
 #include <clocale>
 #include <cmath>
@@ -81,6 +88,40 @@ struct Folder {
     std::string lyrics;
 };
 
+// Songs whose lyric files are hostile, each under its own name.
+struct Hostile {
+    const char* song;
+    const char* label;
+};
+const Hostile hostileFiles[] = {
+    {"TagMegabyte", "one 1 MB line of [] tags"},
+    {"TagLine", "one line of [] tags up to the capacity"},
+    {"ShortLines", "\"[\" LF lines up to the capacity"},
+};
+
+std::string tagLine(size_t bytes)
+{
+    std::string line;
+    while (line.size() + 2 <= bytes)
+        line += "[]";
+    return line;
+}
+
+bool writeHostile(const std::string& folder)
+{
+    std::string shortLines;
+    while (shortLines.size() + 2 <= TMemo::Capacity)
+        shortLines += "[\n";
+    const std::pair<const char*, std::string> files[] = {
+        {"TagMegabyte", tagLine(1024 * 1024)}, {"TagLine", tagLine(TMemo::Capacity)}, {"ShortLines", shortLines}};
+    for (const auto& [song, text] : files) {
+        std::ofstream(folder + "/" + song + ".txt", std::ios::binary) << text;
+        if (!QFile::copy(QString::fromStdString(folder + "/Song.mp3"), QString::fromStdString(folder + "/" + song + ".mp3")))
+            return false;
+    }
+    return true;
+}
+
 // A folder with "Song.mp3", its 10,000-line "Song.txt", and "Plain.mp3"
 // without lyrics: playing Plain costs the same, less the lyrics.
 bool makeSongs(const std::string& path, Folder& folder)
@@ -125,6 +166,27 @@ int measureMemory(const std::string& what, const std::string& folder)
     WindowFixture f;
     if (!playlist::ClickFolder(f.window(), folder))
         return 1;
+    if (what != "song" && what != "plain" && what != "TagMegabyte") {
+        // A hostile file: the peak rise while it loads and is shown, then
+        // what stays held once the song is stopped.
+        play(f, "Plain");
+        TfrmMain& w = f.window();
+        const long before = statusKilobytes("VmRSS:");
+        resetPeak();
+        w.dxMemData->MoveTo(playlist::Shown(*w.dxDBGrid1, "FileName").indexOf(QString::fromStdString(what)));
+        w.btnPlayClick(nullptr);
+        w.dxTabContainerDockSite2->setActiveChildIndex(1);   // the raw lyrics in front
+        QApplication::processEvents();
+        const long peak = statusKilobytes("VmHWM:") - before;
+        w.btnStopClick(nullptr);
+        w.dxTabContainerDockSite2->setActiveChildIndex(0);
+        QApplication::processEvents();
+        const long held = statusKilobytes("VmRSS:") - before;
+        // How much of that is freed memory the allocator has not handed back.
+        malloc_trim(0);
+        std::printf("%ld %ld %ld\n", peak, held, statusKilobytes("VmRSS:") - before);
+        return f.errors.empty() ? 0 : 1;
+    }
     play(f, what == "song" ? "Song" : "Plain");   // warms up the player and the grid
     play(f, "Plain");
     resetPeak();
@@ -137,17 +199,76 @@ int measureMemory(const std::string& what, const std::string& folder)
     return 0;
 }
 
-long childMemory(const char* what, const std::string& folder)
+QByteArray childOutput(const char* what, const std::string& folder)
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
                 {"--memory", what, QString::fromStdString(folder)});
-    if (!child.waitForFinished(60000) || child.exitCode() != 0)
-        return -1;
-    return child.readAllStandardOutput().trimmed().toLong();
+    if (!child.waitForFinished(120000) || child.exitCode() != 0)
+        return {};
+    return child.readAllStandardOutput().trimmed();
 }
 
-void loadingFigures(WindowFixture& f, const Folder& folder)
+long childMemory(const char* what, const std::string& folder)
+{
+    const QByteArray out = childOutput(what, folder);
+    return out.isEmpty() ? -1 : out.toLong();
+}
+
+// Each hostile file: how long the window stands still for the play command
+// and for showing the raw lyrics, and the memory it takes.
+void hostileFigures(WindowFixture& f, const Folder& folder)
+{
+    TfrmMain& w = f.window();
+    std::printf("Hostile lyric files (memo capacity %zu bytes; median of 3)\n", TMemo::Capacity);
+    std::printf("%-42s %8s %9s %9s %10s %10s %12s\n", "file", "records", "play ms", "memo ms", "peak MiB",
+                "held MiB", "trimmed MiB");
+    for (const Hostile& file : hostileFiles) {
+        std::vector<double> playing, showing;
+        int records = 0;
+        std::string message;
+        for (int run = 0; run < 3; ++run) {
+            w.dxMemData->MoveTo(playlist::Shown(*w.dxDBGrid1, "FileName").indexOf(file.song));
+            auto start = Clock::now();
+            try {
+                w.btnPlayClick(nullptr);
+            } catch (const Exception& error) {
+                message = error.Message();
+            }
+            QApplication::processEvents();   // the grid shows the lines
+            playing.push_back(millisecondsSince(start));
+            records = w.dxMemData2->RecordCount();
+            start = Clock::now();
+            w.dxTabContainerDockSite2->setActiveChildIndex(1);
+            QApplication::processEvents();
+            showing.push_back(millisecondsSince(start));
+            if (message.empty())
+                w.btnStopClick(nullptr);   // a failed start has reset the window already
+            w.dxTabContainerDockSite2->setActiveChildIndex(0);
+            w.memLyric->Clear();
+            QApplication::processEvents();
+        }
+        const QList<QByteArray> memory =
+            message.empty() ? childOutput(file.song, folder.path).split(' ') : QList<QByteArray>{};
+        const auto mib = [&](int i) { return memory.size() == 3 ? memory[i].toDouble() / 1024 : -1.0; };
+        std::printf("%-42s %8d %9.0f %9.0f %10.1f %10.1f %12.1f  %s\n", file.label, records, median(playing),
+                    median(showing), mib(0), mib(1), mib(2), message.c_str());
+    }
+    // The tag reading alone, where the time grew with the cube of the length.
+    const std::string megabyte = tagLine(1024 * 1024);
+    std::vector<double> stripping;
+    size_t kept = 0;
+    for (int run = 0; run < 3; ++run) {
+        const auto start = Clock::now();
+        kept += StripTimeTags(megabyte).size();
+        stripping.push_back(millisecondsSince(start));
+    }
+    std::printf("  StripTimeTags of the 1 MB tag line: %.2f ms (%zu bytes kept)\n", median(stripping), kept);
+    std::printf("  bounds: the window still for at most about 1000 ms, memory up by at most about 200 MiB\n");
+    std::printf("  held: resident after the stop command (the memo keeps its text); trimmed: after malloc_trim\n");
+}
+
+void loadingFigures(WindowFixture& f, const Folder& folder, const char* locale, bool withMemory)
 {
     std::vector<double> withLyrics, without, listOnly;
     for (int run = 0; run < 7; ++run) {
@@ -165,14 +286,57 @@ void loadingFigures(WindowFixture& f, const Folder& folder)
         memoOnly.push_back(millisecondsSince(start));
         f.window().memLyric->Clear();
     }
+    // The parts of the load, each alone: reading the file, splitting it, and
+    // the table fill of the same records without the tag reading.
+    std::vector<double> readOnly, splitOnly, tableOnly;
+    const std::string text = ReadTextFile(folder.lyrics);
+    std::vector<std::pair<std::string, std::string>> records;
+    for (const std::string& line : SplitLines(text)) {
+        // Every line of this file starts with its tags.
+        std::string rest = line;
+        while (rest.size() > 1 && rest[0] == '[' && rest.find(']') != std::string::npos) {
+            records.emplace_back(rest.substr(1, 5), StripTimeTags(line));
+            rest.erase(0, rest.find(']') + 1);
+        }
+    }
+    TfrmMain& w = f.window();
+    for (int run = 0; run < 7; ++run) {
+        auto start = Clock::now();
+        const std::string bytes = ReadTextFile(folder.lyrics);
+        readOnly.push_back(millisecondsSince(start));
+        start = Clock::now();
+        const std::vector<std::string> lines = SplitLines(bytes);
+        splitOnly.push_back(millisecondsSince(start));
+        start = Clock::now();
+        w.dxMemData2->Close();
+        w.dxMemData2->Open();
+        w.dxMemData2->DisableControls();
+        for (const auto& [id, desc] : records) {
+            w.dxMemData2->Append();
+            w.dxMemData2ID->SetAsString(id);
+            w.dxMemData2Desc->SetAsString(desc);
+            w.dxMemData2->Post();
+        }
+        w.dxMemData2->First();
+        w.dxMemData2->EnableControls();
+        tableOnly.push_back(millisecondsSince(start));
+        w.dxMemData2->Close();
+        w.dxMemData2->Open();
+    }
     const double lyricMs = median(withLyrics) - median(without);
     const double listMs = median(listOnly);
-    std::printf("Loading a 10,000-line lyric file (median of 7)\n");
+    std::printf("Loading a 10,000-line lyric file in %s (median of 7)\n", locale);
     std::printf("  play command with lyrics %.2f ms, without %.2f ms: lyrics %.2f ms\n", median(withLyrics),
                 median(without), lyricMs);
-    std::printf("  string list alone        %.2f ms   ratio %.2fx (target <= 3x)\n", listMs, lyricMs / listMs);
+    std::printf("  string list alone        %.2f ms   ratio %.2fx (target <= 2x)\n", listMs, lyricMs / listMs);
     std::printf("  of which the memo        %.2f ms\n", median(memoOnly));
+    std::printf("  parts alone: read %.2f ms, split %.2f ms, table fill of the %zu records %.2f ms\n",
+                median(readOnly), median(splitOnly), records.size(), median(tableOnly));
+    std::printf("  lyrics less the table fill %.2f ms   ratio %.2fx\n", lyricMs - median(tableOnly),
+                (lyricMs - median(tableOnly)) / listMs);
 
+    if (!withMemory)
+        return;
     const long song = childMemory("song", folder.path);
     const long plain = childMemory("plain", folder.path);
     const long list = childMemory("list", folder.path);
@@ -272,7 +436,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     Folder folder;
-    if (!makeSongs(QFileInfo(dir.path()).canonicalFilePath().toStdString(), folder)) {
+    if (!makeSongs(QFileInfo(dir.path()).canonicalFilePath().toStdString(), folder) || !writeHostile(folder.path)) {
         std::fprintf(stderr, "could not make the songs (is lame installed?)\n");
         return 1;
     }
@@ -281,7 +445,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not list %s\n", folder.path.c_str());
         return 1;
     }
-    loadingFigures(f, folder);
+    bool first = true;
+    for (const char* locale : {"en_US.UTF-8", "zh_TW.BIG5"}) {
+        if (!std::setlocale(LC_ALL, locale)) {
+            std::printf("Loading a 10,000-line lyric file in %s: the locale is not generated here\n", locale);
+            continue;
+        }
+        loadingFigures(f, folder, locale, first);
+        first = false;
+    }
+    std::setlocale(LC_ALL, "");
+    hostileFigures(f, folder);
     lookupFigures(f.window());
     return f.errors.empty() ? 0 : 1;
 }

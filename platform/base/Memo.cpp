@@ -14,42 +14,53 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
 void TMemo::Clear()
 {
     pending_.clear();
+    pending_.shrink_to_fit();
     hasPending_ = false;
     clear();
 }
 
 void TMemo::LoadFromFile(const std::string& path)
 {
-    const std::string text = ReadTextFile(path, Capacity);
+    std::string text = ReadTextFile(path, Capacity);
     if (text.size() > Capacity)
         throw EOutOfResources("Text exceeds memo capacity");
-    setText(FromSystemBytes(text));
+    if (isVisible()) {
+        setPlainText(FromSystemBytes(text));
+        return;
+    }
+    clear();
+    pending_ = std::move(text);
+    hasPending_ = true;
 }
 
 std::string TMemo::Text() const
 {
-    return ToSystemBytes(hasPending_ ? pending_ : toPlainText());
+    if (!hasPending_)
+        return ToSystemBytes(toPlainText());
+    // As the document would give it back: every line break a plain LF, and
+    // the bytes through the code page's conversion.
+    std::string text;
+    text.reserve(pending_.size());
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        if (pending_[i] != '\r') {
+            text += pending_[i];
+            continue;
+        }
+        text += '\n';
+        if (i + 1 < pending_.size() && pending_[i + 1] == '\n')
+            ++i;
+    }
+    return ToSystemBytes(FromSystemBytes(text));
 }
 
 void TMemo::showEvent(QShowEvent* event)
 {
     if (hasPending_) {
-        setPlainText(pending_);
+        // The document takes CR LF, lone CR and lone LF as line breaks.
+        setPlainText(FromSystemBytes(pending_));
         pending_.clear();
+        pending_.shrink_to_fit();
         hasPending_ = false;
     }
     QPlainTextEdit::showEvent(event);
-}
-
-void TMemo::setText(const QString& text)
-{
-    if (isVisible()) {
-        setPlainText(text);
-        return;
-    }
-    clear();
-    // Kept as the document will hold it: every line break a plain LF.
-    pending_ = text;
-    pending_.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    hasPending_ = true;
 }

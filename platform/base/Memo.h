@@ -7,10 +7,11 @@
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
-    // The most text the memo takes. Far above any lyric file, and low enough
-    // that a huge file picked up by mistake fails cleanly instead of stalling
-    // the window.
-    static constexpr size_t Capacity = 16u * 1024u * 1024u;
+    // The most text the memo takes. Far above any lyric file (a few KB; even
+    // 10,000 lines stay under 500 KB), and low enough that the worst file of
+    // short tag lines, one lyric record per two bytes, loads and shows in
+    // well under a second and about 150 MB; a larger file fails cleanly.
+    static constexpr size_t Capacity = 512u * 1024u;
 
     explicit TMemo(QWidget* parent = nullptr);
 
@@ -24,11 +25,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void setText(const QString& text);
-
-    // Laying out a long text is most of the cost of loading one, and the memo
-    // usually sits on a tab behind another: text given while it is hidden
-    // waits here until it is first shown.
-    QString pending_;
+    // Converting and laying out a long text is most of the cost of loading
+    // one, and the memo usually sits on a tab behind another: a file loaded
+    // while it is hidden waits here, as the file's bytes, until it is first
+    // shown.
+    std::string pending_;
     bool hasPending_ = false;
 };

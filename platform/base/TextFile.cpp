@@ -2,6 +2,7 @@
 
 #include "platform/base/Exceptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -10,9 +11,14 @@
 
 namespace {
 
+[[noreturn]] void raiseOpenError(const std::string& path, const char* reason)
+{
+    throw EFOpenError("Cannot open file \"" + path + "\". " + reason);
+}
+
 [[noreturn]] void raiseOpenError(const std::string& path, int error)
 {
-    throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(error));
+    raiseOpenError(path, std::strerror(error));
 }
 
 // Closes the descriptor on every path out of the reader.
@@ -39,8 +45,10 @@ std::string ReadTextFile(const std::string& path, size_t limit)
         raiseOpenError(path, errno);
     if (S_ISDIR(info.st_mode))
         raiseOpenError(path, EISDIR);
+    // A FIFO, a device or anything else that is no file gives no text: never
+    // read one (a FIFO could keep the window waiting, /dev/zero never ends).
     if (!S_ISREG(info.st_mode))
-        raiseOpenError(path, EACCES);
+        raiseOpenError(path, "Not a regular file");
 
     std::string text;
     char buffer[65536];
@@ -66,16 +74,17 @@ std::string ReadTextFile(const std::string& path, size_t limit)
 std::vector<std::string> SplitLines(const std::string& text)
 {
     std::vector<std::string> lines;
-    std::string::size_type start = 0;
-    const std::string::size_type size = text.size();
-    while (start < size) {
-        std::string::size_type end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    lines.reserve(static_cast<size_t>(std::count(at, end, '\n')) + 1);
+    while (at < end) {
+        const char* stop = at;
+        while (stop < end && *stop != '\n' && *stop != '\r')
+            ++stop;
+        lines.emplace_back(at, stop);
+        if (stop == end)
             break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + ((text[end] == '\r' && end + 1 < size && text[end + 1] == '\n') ? 2 : 1);
+        at = stop + ((*stop == '\r' && stop + 1 < end && stop[1] == '\n') ? 2 : 1);
     }
     return lines;
 }

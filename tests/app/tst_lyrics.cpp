@@ -16,9 +16,29 @@
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
 #include <sys/un.h>
 
 using Records = QList<QPair<QByteArray, QByteArray>>;   // (ID, Desc) in table order
+
+// Records in table order with equal neighbours counted once: (ID, Desc, how many).
+struct Run {
+    QByteArray id, desc;
+    int count;
+    bool operator==(const Run&) const = default;
+};
+using Runs = QList<Run>;
+Q_DECLARE_METATYPE(Run)
+
+namespace QTest {
+template <>
+inline char* toString(const Run& run)
+{
+    return qstrdup(QByteArray("(" + run.id + ", " + run.desc.left(40) + (run.desc.size() > 40 ? "..." : "") + ", " +
+                              QByteArray::number(run.count) + ")"));
+}
+}  // namespace QTest
 
 namespace {
 
@@ -89,6 +109,20 @@ struct Player {
             out.append({QByteArray::fromStdString(ids[i]), QByteArray::fromStdString(descs[i])});
         return out;
     }
+    Runs runs() const
+    {
+        Runs out;
+        const std::vector<std::string> ids = playlist::Column(*w.dxMemData2, w.dxMemData2ID);
+        const std::vector<std::string> descs = playlist::Column(*w.dxMemData2, w.dxMemData2Desc);
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const QByteArray id = QByteArray::fromStdString(ids[i]), desc = QByteArray::fromStdString(descs[i]);
+            if (!out.isEmpty() && out.last().id == id && out.last().desc == desc)
+                ++out.last().count;
+            else
+                out.append({id, desc, 1});
+        }
+        return out;
+    }
     std::string currentDesc() const { return w.dxMemData2->FieldByName("Desc")->AsString(); }
     // The lyric grid's selected row, once it has followed the table.
     int gridRow() const
@@ -121,11 +155,14 @@ private slots:
     void initTestCase();
     void linesGiveRecords_data();
     void linesGiveRecords();
+    void longTagLines_data();
+    void longTagLines();
     void failedLoadResetsTheWindow_data();
     void failedLoadResetsTheWindow();
     void nextSongWithoutLyricsClearsThem();
     void big5LyricsInABig5Locale();
     void positionPicksTheLine();
+    void everyTaggedSecondIsShownInPlay();
     void sameIdAlwaysFindsTheSameRecord_data();
     void sameIdAlwaysFindsTheSameRecord();
 };
@@ -214,8 +251,54 @@ void TestLyrics::linesGiveRecords()
     QCOMPARE(p.w.dxDBGrid2->model()->rowCount(), records.size());
     if (!records.isEmpty())
         QCOMPARE(p.gridRow(), 0);
-    if (!memo.isNull())
+    if (!memo.isNull()) {
         QCOMPARE(QByteArray::fromStdString(p.w.memLyric->Text()), memo);
+        // The same text once the raw lyrics are in front and the memo holds it.
+        p.w.dxTabContainerDockSite2->setActiveChildIndex(1);
+        QVERIFY(p.w.memLyric->isVisible());
+        QCOMPARE(QByteArray::fromStdString(p.w.memLyric->Text()), memo);
+    }
+    QVERIFY(p.f.errors.empty());
+}
+
+void TestLyrics::longTagLines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<Runs>("runs");
+
+    // Each "[]" starts a rest; the last rests are too short for five bytes.
+    const int pairs = (int(TMemo::Capacity) - 13) / 2;   // the file fills the memo, the last line included
+    QTest::newRow("[] pairs filling the memo")
+        << QByteArray("[]").repeated(pairs) << Runs{{"]", "", 1}, {"][]", "", 1}, {"][][]", "", pairs - 2}};
+    QTest::newRow("many tags, then text")
+        << QByteArray("[00:01.50]").repeated(20000) + "Hi" << Runs{{"00:01", "Hi", 20000}};
+    // The first record is the whole line, cut to 120 bytes; the tags after
+    // the first "]" give the rest, each with the text after the last tag.
+    const QByteArray textFirst = "a]" + QByteArray("[00:02]").repeated(20000) + "Hey";
+    QTest::newRow("text first, then tags")
+        << textFirst << Runs{{"][00:", textFirst.left(120), 1}, {"00:02", "Hey", 20000}};
+    QTest::newRow("one tag, long text")
+        << "[00:03]" + QByteArray(300000, 'x') << Runs{{"00:03", QByteArray(120, 'x'), 1}};
+}
+
+// A line of many tags loads as its tags say, whatever its length.
+void TestLyrics::longTagLines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(Runs, runs);
+    const std::string folder = songFolder("long", {"Song.mp3"});
+    QVERIFY(writeBytes(folder + "/Song.txt", line + "\r\n[00:09]End"));
+    runs.append({"00:09", "End", 1});
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+        return QString::localeAwareCompare(QString::fromLatin1(a.id), QString::fromLatin1(b.id)) < 0;
+    });
+
+    Player p(folder);
+    QVERIFY(p.ok);
+    p.play();
+    QVERIFY(p.w.Player()->DeviceOpen());
+    QCOMPARE(p.runs(), runs);
+    QCOMPARE(p.w.dxMemData2->RecNo(), 1);
     QVERIFY(p.f.errors.empty());
 }
 
@@ -226,6 +309,11 @@ void TestLyrics::failedLoadResetsTheWindow_data()
     QTest::newRow("socket") << "socket"
                             << QString("Cannot open file \"%1\". ") + QString::fromLocal8Bit(std::strerror(ENXIO));
     QTest::newRow("over the memo's capacity") << "huge" << QString("Text exceeds memo capacity");
+    QTest::newRow("short tag lines over the capacity") << "tags" << QString("Text exceeds memo capacity");
+    // Neither is a file to read: no wait for a writer, no endless read.
+    const QString notAFile = "Cannot open file \"%1\". Not a regular file";
+    QTest::newRow("FIFO") << "fifo" << notAFile;
+    QTest::newRow("link to /dev/zero") << "zero" << notAFile;
 }
 
 // A lyric file that cannot be loaded fails the song's start: the error is
@@ -240,6 +328,12 @@ void TestLyrics::failedLoadResetsTheWindow()
     ::unlink(lyricPath.c_str());
     if (kind == "socket")
         QVERIFY(makeSocket(lyricPath));
+    else if (kind == "fifo")
+        QCOMPARE(::mkfifo(lyricPath.c_str(), 0644), 0);
+    else if (kind == "zero")
+        QCOMPARE(::symlink("/dev/zero", lyricPath.c_str()), 0);
+    else if (kind == "tags")
+        QVERIFY(writeBytes(lyricPath, QByteArray("[\n").repeated(int(TMemo::Capacity) / 2) + "["));
     else
         QVERIFY(writeBytes(lyricPath, QByteArray(int(TMemo::Capacity) + 1, 'x')));
 
@@ -370,6 +464,55 @@ void TestLyrics::positionPicksTheLine()
     QCOMPARE(p.w.pnlTime->Caption(), std::string("01:05"));
     QCOMPARE(p.w.pnlCurrentText->Caption(), std::string("Zero"));
     QCOMPARE(p.w.dxDBGrid2->model()->rowCount(), 0);
+    QVERIFY(p.f.errors.empty());
+}
+
+// A song played through, every second tagged: each line is selected and
+// shown in turn, none stepped over. The ticks drift against the song's
+// seconds, and one tick comes late as it does while the window is busy, so it
+// lands two seconds on from the one before.
+void TestLyrics::everyTaggedSecondIsShownInPlay()
+{
+    const std::string folder = songFolder("seconds", {"Song.mp3"});
+    QByteArray lyrics;
+    for (int second = 0; second < 20; ++second)
+        lyrics += QString::asprintf("[00:%02d.50]L%d\n", second, second).toLatin1();
+    QVERIFY(writeBytes(folder + "/Song.txt", lyrics));
+
+    Player p(folder);
+    QVERIFY(p.ok);
+    QStringList selected;   // each line the lyric table moves to
+    QStringList notShown;   // lines selected but not in the read-out after a change
+    bool stalled = false;
+    connect(p.w.dxMemData2, &TdxMemData::currentChanged, this, [&](int row) {
+        if (row >= 0)
+            selected << QString::fromStdString(p.w.dxMemData2->Value(row, p.w.dxMemData2Desc->Index()));
+    });
+    const TNotifyEvent change = p.w.velTrackBar1->OnChange;
+    p.w.velTrackBar1->OnChange = [&](TObject* sender) {
+        change(sender);
+        // The read-out shows the line last selected.
+        const QString caption = QString::fromStdString(p.w.pnlCurrentText->Caption());
+        if (!selected.isEmpty() && caption != selected.last())
+            notShown << selected.last();
+        if (p.w.pnlCurrentText->Caption() == "L3" && !stalled) {
+            stalled = true;
+            QThread::msleep(2100);   // the next tick comes two seconds on
+        }
+    };
+    p.f.idlePass();
+    QTest::mouseClick(p.w.btnPlay, Qt::LeftButton);
+    QVERIFY(p.w.Timer1->Enabled());
+    selected.clear();   // loading ends on the first line; play starts from here
+    QTRY_VERIFY_WITH_TIMEOUT(p.w.velTrackBar1->Position() >= 9000, 20000);
+    p.w.Timer1->SetEnabled(false);
+
+    QVERIFY(stalled);
+    QStringList expected;
+    for (int second = 0; second < std::max<int>(selected.size(), 10); ++second)   // L0 to L9 at least
+        expected << "L" + QString::number(second);
+    QCOMPARE(selected, expected);
+    QCOMPARE(notShown, QStringList());
     QVERIFY(p.f.errors.empty());
 }
 
