@@ -287,9 +287,9 @@ bool TdxMemData::Locate(const std::string& keyFields, const std::string& keyValu
     return true;
 }
 
-// Bisects to the first record not ordered before the key, then takes the first
-// equal record whose stored value has the key's whole length. Always the same
-// record while the table is unchanged.
+// Equal collation keys only make a candidate range (bytes that are not valid
+// text, or canonically equivalent spellings, give equal keys): the record
+// found is the first in that range whose stored bytes equal the key's.
 bool TdxMemData::locateSorted(const std::string& keyValue, long& row) const
 {
     const QCollatorSortKey key = makeSortKey(keyValue);
@@ -297,7 +297,7 @@ bool TdxMemData::locateSorted(const std::string& keyValue, long& row) const
         const Entry* entry = entryAt(r);
         if (entry->key->compare(key) != 0)
             break;
-        if (entry->record->values[static_cast<size_t>(sortIndex_)].size() == keyValue.size()) {
+        if (entry->record->values[static_cast<size_t>(sortIndex_)] == keyValue) {
             row = r;
             return true;
         }
@@ -313,11 +313,13 @@ bool TdxMemData::locateLinear(int fieldIndex, const std::string& keyValue, TLoca
     const QString key = FromSystemBytes(keyValue);
     for (long r = 0; r < static_cast<long>(count_); ++r) {
         const std::string& value = at(r)->values[static_cast<size_t>(fieldIndex)];
-        const QString text = FromSystemBytes(value);
-        const bool match = (options & loPartialKey)
-                               ? text.startsWith(key, cs)
-                               : collator.compare(text, key) == 0 &&
-                                     (cs == Qt::CaseInsensitive || value.size() == keyValue.size());
+        bool match = false;
+        if (options & loPartialKey)
+            match = FromSystemBytes(value).startsWith(key, cs);
+        else if (cs == Qt::CaseInsensitive)
+            match = collator.compare(FromSystemBytes(value), key) == 0;
+        else
+            match = value == keyValue;   // the whole stored value, byte for byte
         if (match) {
             row = r;
             return true;

@@ -115,8 +115,9 @@ public:
     bool Bof() const { return RecNo() <= 1; }
     bool Eof() const { return RecNo() == RecordCount(); }
 
-    // Finds a record whose whole value equals the key under the table's
-    // comparison; the key is used whole, never cut to the field's size.
+    // Finds a record whose whole stored value equals the key byte for byte
+    // (with loCaseInsensitive: equal under the table's comparison but for
+    // case); the key is used whole, never cut to the field's size.
     // On the sort field with no options it bisects. Success makes the record
     // current, and a move fires AfterScroll. False on an empty or closed table.
     bool Locate(const std::string& keyFields, const std::string& keyValue, TLocateOptions options = 0);

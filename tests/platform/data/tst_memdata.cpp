@@ -220,6 +220,45 @@ private slots:
         QCOMPARE(p.events.size(), size_t(moved ? 1 : 0));
     }
 
+    // Values that the collation cannot tell apart (bytes that are no valid
+    // text, canonically equivalent spellings of equal length) are still
+    // different values: each is found as itself, on the sort field by
+    // bisection and on another field by a scan, whatever the posting order.
+    void locateMatchesStoredBytes_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QByteArray>("missing");
+        QTest::newRow("invalid bytes") << QByteArray("Caf\xe8") << QByteArray("Caf\xe9") << QByteArray("Caf\xea");
+        QTest::newRow("composed and decomposed")
+            << QByteArray("e\xcc\x81\xc3\xa9") << QByteArray("\xc3\xa9\x65\xcc\x81") << QByteArray("\xc3\xa9\xc3\xa9");
+        QTest::newRow("combining marks reordered")
+            << QByteArray("a\xcc\x81\xcc\xa3") << QByteArray("a\xcc\xa3\xcc\x81") << QByteArray("a\xcc\xa3");
+    }
+    void locateMatchesStoredBytes()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(QByteArray, missing);
+        QCOMPARE(first.size(), second.size());
+        for (const char* field : {"FileName", "FileName2"}) {
+            for (const bool swapped : {false, true}) {
+                Playlist p;
+                p.add("Zed", "Zed");
+                for (const QByteArray& value : swapped ? QList<QByteArray>{second, first} : QList<QByteArray>{first, second})
+                    p.add(value.toStdString(), value.toStdString());
+                for (const QByteArray& key : {first, second}) {
+                    p.table.Locate("FileName", "Zed");
+                    QVERIFY(p.table.Locate(field, key.toStdString()));
+                    QCOMPARE(QByteArray::fromStdString(p.current(field)), key);
+                }
+                p.table.Locate("FileName", "Zed");
+                QVERIFY(!p.table.Locate(field, missing.toStdString()));
+                QCOMPARE(p.current(), std::string("Zed"));
+            }
+        }
+    }
+
     void locateOnEmptyOrClosed()
     {
         Playlist p;
