@@ -86,6 +86,7 @@ void TfrmMain::createStoredComponents()
     dxDBGrid2Desc = dxDBGrid2->AddColumn("Desc", 500, true, false);
     dxDBGrid2->SetShowHeader(false);
     dxDBGrid2->SetShowGrid(false);
+    dxDBGrid2->SetShowHint(false);
     tbMedia->SetImages(ImageList1);
     btnPlay->SetGlyph(TransportStrip(TransportGlyph::Play));
     btnPause->SetGlyph(TransportStrip(TransportGlyph::Pause));
@@ -160,9 +161,7 @@ void TfrmMain::LoadFolder(const std::string& Path)
         const bool isSong = FSearchRec.Name != "." && FSearchRec.Name != ".." && !(FSearchRec.Attr & faDirectory);
         if (isSong) {
             AddSongFile(Path + "/" + FSearchRec.Name);
-            // A signed 32-bit total that wraps like the sizes it adds up.
-            FListBytes = static_cast<std::int32_t>(static_cast<std::uint32_t>(FListBytes) +
-                                                   static_cast<std::uint32_t>(FSearchRec.Size));
+            FListBytes += FSearchRec.Size;   // 64 bits: folders of 2 GiB and more are common
         }
         found = FindNext(FSearchRec);
     }

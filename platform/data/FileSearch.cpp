@@ -24,7 +24,7 @@ TSearchRec& TSearchRec::operator=(TSearchRec&&) noexcept = default;
 
 namespace {
 
-int attributesOf(const std::string& folder, const std::string& name, int32_t& size)
+int attributesOf(const std::string& folder, const std::string& name, int64_t& size)
 {
     const std::string path = folder + name;
     struct stat st {};
@@ -33,8 +33,7 @@ int attributesOf(const std::string& folder, const std::string& name, int32_t& si
         size = 0;
         return name[0] == '.' ? faHidden : 0;
     }
-    // The low 32 bits, read as signed: sizes of 2 GiB and more wrap.
-    size = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(st.st_size)));
+    size = static_cast<int64_t>(st.st_size);
     int attr = 0;
     if (S_ISDIR(st.st_mode))
         attr |= faDirectory;
@@ -53,7 +52,7 @@ int findMatch(TSearchRec& rec, SearchHandle& search)
         const std::string name = entry->d_name;
         if (fnmatch(search.namePattern.c_str(), name.c_str(), FNM_CASEFOLD) != 0)
             continue;
-        int32_t size = 0;
+        int64_t size = 0;
         const int attr = attributesOf(search.folder, name, size);
         if (attr & search.excludeAttr)
             continue;

@@ -20,9 +20,9 @@ void makeFile(const QString& path, qint64 size = 0)
 }
 
 // Every entry the search gives, by name, with its attributes and size.
-std::map<std::string, std::pair<int, int32_t>> search(const std::string& pattern, int attr)
+std::map<std::string, std::pair<int, int64_t>> search(const std::string& pattern, int attr)
 {
-    std::map<std::string, std::pair<int, int32_t>> found;
+    std::map<std::string, std::pair<int, int64_t>> found;
     TSearchRec rec;
     for (int r = FindFirst(pattern, attr, rec); r == 0; r = FindNext(rec))
         found[rec.Name] = {rec.Attr, rec.Size};
@@ -63,8 +63,8 @@ private slots:
         QCOMPARE(found.at("Live.mp3").first & faDirectory, faDirectory);
         QCOMPARE(found.at(".Demo.mp3").first & faHidden, faHidden);
         QCOMPARE(found.at("Rain.mp3").first & (faDirectory | faHidden), 0);
-        QCOMPARE(found.at("big.mp3").second, 12345678);
-        QCOMPARE(found.at("Rain.mp3").second, 0);
+        QCOMPARE(found.at("big.mp3").second, int64_t(12345678));
+        QCOMPARE(found.at("Rain.mp3").second, int64_t(0));
     }
 
     // Without those bits in the mask, folders and hidden files are left out.
@@ -100,14 +100,17 @@ private slots:
         FindClose(rec);
     }
 
-    // Sizes are the low 32 bits read as signed.
-    void sizeWrapsAt2GiB()
+    // Sizes of 2 GiB and more, and of 4 GiB and more, come whole.
+    void sizesBeyond32Bits()
     {
         QTemporaryDir big;
-        const QString path = big.filePath("huge.mp3");
-        makeFile(path, 3LL * 1024 * 1024 * 1024);
+        const int64_t threeGiB = 3LL << 30;
+        const int64_t fourGiBAndOneMiB = (4LL << 30) + (1LL << 20);
+        makeFile(big.filePath("three.mp3"), threeGiB);
+        makeFile(big.filePath("four.mp3"), fourGiBAndOneMiB);
         const auto found = search(big.path().toStdString() + "/*.mp3", faAnyFile);
-        QCOMPARE(found.at("huge.mp3").second, static_cast<int32_t>(-1073741824));
+        QCOMPARE(found.at("three.mp3").second, threeGiB);
+        QCOMPARE(found.at("four.mp3").second, fourGiBAndOneMiB);
     }
 
     void formatNumber_data()
