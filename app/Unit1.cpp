@@ -155,6 +155,14 @@ void TfrmMain::LoadFolder(const std::string& Path)
         return;
     dxMemData->Close();
     dxMemData->Open();
+    // The grid is not painted during a listing: it learns of the new rows in
+    // one reset at the end rather than one insert per song, each of which
+    // costs it a pass over all its rows.
+    struct ControlsOff {
+        TdxMemData* table;
+        ~ControlsOff() { table->EnableControls(); }
+    } controlsOff{dxMemData};
+    dxMemData->DisableControls();
     FListBytes = 0;
     int found = FindFirst(Path + "/*.mp3", faAnyFile, FSearchRec);
     while (found == 0) {
