@@ -6,6 +6,9 @@
 #include <QtTest>
 #include <clocale>
 #include <fcntl.h>
+#include <dirent.h>
+#include <fnmatch.h>
+#include <set>
 #include <map>
 #include <unistd.h>
 
@@ -82,6 +85,38 @@ private slots:
     {
         QCOMPARE(search(folder_ + "//*.mp3", faAnyFile).size(), size_t(9));
         QVERIFY(search("//*.mp3", faAnyFile).size() == search("/*.mp3", faAnyFile).size());
+    }
+
+    // The search matches names as fnmatch does, case ignored: also names
+    // that are no valid text, and patterns it reads as plain endings.
+    void matchesAsFnmatch_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        for (const char* pattern : {"*.mp3", "*.MP3", "*.mp?", "*.k", "*3", "a*.mp3"})
+            QTest::newRow(pattern) << pattern;
+    }
+    void matchesAsFnmatch()
+    {
+        QFETCH(QString, pattern);
+        QTemporaryDir names;
+        const std::string folder = names.path().toStdString();
+        for (const char* name : {"a.mp3", "b.MP3", "c.Mp3", "\xff\xfe.mp3", "\xe6\xad\x8c.mP3", ".mp3", "mp3", "x.mp3x",
+                                 "x.mp4", "y.K", "y.k", "z.\xe2\x84\xaa", "a3"}) {
+            const int fd = ::open((folder + "/" + name).c_str(), O_CREAT | O_WRONLY, 0644);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+        std::set<std::string> expected;
+        DIR* dir = opendir(folder.c_str());
+        while (const dirent* entry = readdir(dir))
+            if (fnmatch(pattern.toUtf8().constData(), entry->d_name, FNM_CASEFOLD) == 0)
+                expected.insert(entry->d_name);
+        closedir(dir);
+        std::set<std::string> found;
+        for (const auto& [name, info] : search(folder + "/" + pattern.toStdString(), faAnyFile))
+            found.insert(name);
+        QCOMPARE(found, expected);
+        QVERIFY(!expected.empty());
     }
 
     void failures()
