@@ -6,6 +6,9 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <type_traits>
+
+static_assert(std::is_nothrow_move_constructible_v<TdxMemData::Entry>, "records move in every sort and insert");
 
 namespace {
 // Chunks split when they reach twice this size; inserts move at most one chunk.
@@ -447,7 +450,7 @@ bool TdxMemData::Locate(const std::string& keyFields, const std::string& keyValu
 // found is the first in that range whose stored bytes equal the key's.
 bool TdxMemData::locateSorted(const std::string& keyValue, long& row) const
 {
-    std::optional<QCollatorSortKey> key;
+    std::unique_ptr<QCollatorSortKey> key;
     const SortRef probe{keyValue, isPlainTime(keyValue), &key};
     for (long r = lowerBound(probe); r < static_cast<long>(count_); ++r) {
         const SortRef candidate = sortRef(*entryAt(r));
@@ -503,9 +506,9 @@ int TdxMemData::compare(const SortRef& a, const SortRef& b) const
     if (a.plain && b.plain)
         return a.value.compare(b.value);
     if (!*a.key)
-        *a.key = makeSortKey(a.value);
+        *a.key = std::make_unique<QCollatorSortKey>(makeSortKey(a.value));
     if (!*b.key)
-        *b.key = makeSortKey(b.value);
+        *b.key = std::make_unique<QCollatorSortKey>(makeSortKey(b.value));
     return (*a.key)->compare(**b.key);
 }
 

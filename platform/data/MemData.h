@@ -149,7 +149,8 @@ public:
     // (each value a length, then its bytes), with the sort key built the
     // first time a comparison needs it.
     struct Entry {
-        mutable std::optional<QCollatorSortKey> key;
+        // Boxed: a sort key has no move, and a record must move freely.
+        mutable std::unique_ptr<QCollatorSortKey> key;
         int recId = 0;
         bool plain = false;   // a well-formed "mm:ss" sort value: it compares bytewise
         std::string data;
@@ -161,7 +162,7 @@ public:
     struct SortRef {
         std::string_view value;
         bool plain;
-        std::optional<QCollatorSortKey>* key;
+        std::unique_ptr<QCollatorSortKey>* key;
     };
 
 private:
