@@ -91,6 +91,7 @@ void TfrmMain::createStoredComponents()
     dxDBGrid2Desc = dxDBGrid2->AddColumn("Desc", 500, true, false);
     dxDBGrid2->SetShowHeader(false);
     dxDBGrid2->SetShowGrid(false);
+    dxDBGrid2->SetShowHint(false);
     tbMedia->SetImages(ImageList1);
     btnPlay->SetGlyph(TransportStrip(TransportGlyph::Play));
     btnPause->SetGlyph(TransportStrip(TransportGlyph::Pause));
@@ -159,15 +160,21 @@ void TfrmMain::LoadFolder(const std::string& Path)
         return;
     dxMemData->Close();
     dxMemData->Open();
+    // The grid is not painted during a listing: it learns of the new rows in
+    // one reset at the end rather than one insert per song, each of which
+    // costs it a pass over all its rows.
+    struct ControlsOff {
+        TdxMemData* table;
+        ~ControlsOff() { table->EnableControls(); }
+    } controlsOff{dxMemData};
+    dxMemData->DisableControls();
     FListBytes = 0;
     int found = FindFirst(Path + "/*.mp3", faAnyFile, FSearchRec);
     while (found == 0) {
         const bool isSong = FSearchRec.Name != "." && FSearchRec.Name != ".." && !(FSearchRec.Attr & faDirectory);
         if (isSong) {
             AddSongFile(Path + "/" + FSearchRec.Name);
-            // A signed 32-bit total that wraps like the sizes it adds up.
-            FListBytes = static_cast<std::int32_t>(static_cast<std::uint32_t>(FListBytes) +
-                                                   static_cast<std::uint32_t>(FSearchRec.Size));
+            FListBytes += FSearchRec.Size;   // 64 bits: folders of 2 GiB and more are common
         }
         found = FindNext(FSearchRec);
     }

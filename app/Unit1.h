@@ -82,7 +82,7 @@ private:
     void ResetAfterFailedStart();
     bool DeviceOpen() const;
 
-    std::int32_t FListBytes = 0;      // bytes of the songs of the last listing
+    std::int64_t FListBytes = 0;      // bytes of the songs of the last listing
     std::int32_t FFileCount = 0;      // songs found by the last listing
     bool FPlaying = false;            // a song is open: started and not stopped
     std::string FScrollPath;          // the path last handed to the player

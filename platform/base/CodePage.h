@@ -5,13 +5,14 @@
 // control and back.
 #include <QString>
 #include <string>
+#include <string_view>
 
 // The locale's codeset name as iconv knows it, e.g. "UTF-8" or "BIG5".
 std::string SystemCodeset();
 
 // Bytes in the system code page to display text; bytes that do not convert
 // are shown as U+FFFD rather than dropped.
-QString FromSystemBytes(const std::string& bytes);
+QString FromSystemBytes(std::string_view bytes);
 
 // Display text back to bytes in the system code page; characters the code
 // page cannot hold become "?".

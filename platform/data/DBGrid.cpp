@@ -42,6 +42,8 @@ public:
         --rows_;
         endRemoveRows();
     }
+    void setShowHint(bool show) { showHint_ = show; }
+    bool showHint() const { return showHint_; }
     void columnsChanged()
     {
         beginResetModel();
@@ -56,7 +58,7 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!table_ || !index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+        if (!table_ || !index.isValid() || (role != Qt::DisplayRole && (role != Qt::ToolTipRole || !showHint_)))
             return {};
         const TField* field = fieldOf(index.column());
         if (!field)
@@ -93,6 +95,7 @@ private:
     const std::vector<std::unique_ptr<TdxDBGridColumn>>& columns_;
     QPointer<TdxMemData> table_;
     int rows_ = 0;
+    bool showHint_ = true;
 };
 
 TdxDBGrid::TdxDBGrid(QWidget* parent) : QTableView(parent), model_(new DBGridModel(columns_, this))
@@ -266,6 +269,16 @@ void TdxDBGrid::SetRowSelect(bool rowSelect)
 void TdxDBGrid::SetShowHeader(bool show)
 {
     horizontalHeader()->setVisible(show);
+}
+
+void TdxDBGrid::SetShowHint(bool show)
+{
+    model_->setShowHint(show);
+}
+
+bool TdxDBGrid::ShowHint() const
+{
+    return model_->showHint();
 }
 
 bool TdxDBGrid::ShowHeader() const

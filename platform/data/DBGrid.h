@@ -54,6 +54,9 @@ public:
     void SetShowHeader(bool show);
     bool ShowHeader() const;
     void SetShowGrid(bool show) { setShowGrid(show); }
+    // Tooltips with the cell's text; on by default.
+    void SetShowHint(bool show);
+    bool ShowHint() const;
 
     TNotifyEvent OnDblClick;
 

@@ -20,7 +20,7 @@ struct SearchHandle;
 // by FindClose or when the record goes away.
 struct TSearchRec {
     std::string Name;        // the entry's name, without its folder
-    int32_t Size = 0;        // the size in bytes, as a signed 32-bit value
+    int64_t Size = 0;        // the size in bytes
     int Attr = 0;            // faDirectory, faHidden, faReadOnly bits
 
     TSearchRec();

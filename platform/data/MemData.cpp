@@ -6,18 +6,57 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <type_traits>
+
+static_assert(std::is_nothrow_move_constructible_v<TdxMemData::Entry>, "records move in every sort and insert");
 
 namespace {
 // Chunks split when they reach twice this size; inserts move at most one chunk.
 constexpr size_t kChunkSize = 128;
 const char* const kRecIdName = "RecId";
-}  // namespace
 
-struct TdxMemData::Record {
-    int recId = 0;
-    bool modified = false;
-    std::vector<std::string> values;
-};
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Two-digit minutes and seconds: such values order bytewise exactly as any
+// collation orders them, so they need no collation key.
+bool isPlainTime(std::string_view v)
+{
+    return v.size() == 5 && isDigit(v[0]) && isDigit(v[1]) && v[2] == ':' && isDigit(v[3]) && isDigit(v[4]);
+}
+
+void putLength(std::string& out, size_t n)
+{
+    while (n >= 0x80) {
+        out.push_back(static_cast<char>((n & 0x7F) | 0x80));
+        n >>= 7;
+    }
+    out.push_back(static_cast<char>(n));
+}
+
+// The value of the string field `index` (counted from 0, RecId not counted)
+// in a packed record.
+std::string_view packedValue(const std::string& data, int index)
+{
+    size_t pos = 0;
+    for (int i = 0;; ++i) {
+        size_t n = 0;
+        int shift = 0;
+        unsigned char c = 0;
+        do {
+            c = static_cast<unsigned char>(data[pos++]);
+            n |= static_cast<size_t>(c & 0x7F) << shift;
+            shift += 7;
+        } while (c & 0x80);
+        if (i == index)
+            return {data.data() + pos, n};
+        pos += n;
+    }
+}
+
+}  // namespace
 
 // --- TField -----------------------------------------------------------------
 
@@ -68,7 +107,7 @@ TStringField* TdxMemData::AddStringField(const std::string& name, int size, cons
 TField* TdxMemData::FindField(const std::string& name) const
 {
     for (const auto& field : fields_)
-        if (field->FieldName() == name)
+        if (field->name_ == name)
             return field.get();
     return nullptr;
 }
@@ -85,8 +124,8 @@ void TdxMemData::SetSortedField(const std::string& field)
 {
     sortedField_ = field;
     const TField* found = FindField(field);
-    sortIndex_ = found ? found->Index() : -1;
-    if (count_ > 0)
+    sortIndex_ = found && found->Index() > 0 ? found->Index() : -1;   // by RecId is the order of posting
+    if (RecordCount() > 0)
         resortAll();
 }
 
@@ -117,9 +156,11 @@ void TdxMemData::Close()
         return;
     if (!ControlsDisabled())
         emit aboutToReset();
-    pending_.reset();
+    pending_ = false;
     chunks_.clear();
     starts_.clear();
+    tail_.clear();
+    cursorOnTail_ = false;
     count_ = 0;
     cursor_ = -1;
     active_ = false;
@@ -141,7 +182,7 @@ void TdxMemData::checkBrowse()
 {
     if (!pending_)
         return;
-    if (pending_->modified)
+    if (pendingModified_)
         Post();
     else
         Cancel();
@@ -151,14 +192,19 @@ void TdxMemData::Append()
 {
     checkActive();
     checkBrowse();
-    pending_ = std::make_unique<Record>();
-    pending_->values.resize(fields_.size());
+    // The value buffers are kept from record to record: a fill allocates
+    // only for the packed records it keeps.
+    pendingValues_.resize(fields_.size());
+    for (std::string& value : pendingValues_)
+        value.clear();
+    pending_ = true;
+    pendingModified_ = false;
     fireAfterScroll();
 }
 
 void TdxMemData::Cancel()
 {
-    pending_.reset();
+    pending_ = false;
 }
 
 void TdxMemData::Post()
@@ -166,28 +212,133 @@ void TdxMemData::Post()
     checkActive();
     if (!pending_)
         return;
-    Entry entry{std::nullopt, std::move(pending_)};
-    entry.record->recId = nextRecId_++;
-    long row = static_cast<long>(count_);
-    if (sortIndex_ >= 0) {
-        // The collation key is computed once, here.
-        entry.key = makeSortKey(entry.record->values[static_cast<size_t>(sortIndex_)]);
-        // After any equal keys: equal names keep the order of posting.
-        row = upperBound(*entry.key);
+    Entry entry;
+    entry.recId = nextRecId_++;
+    size_t bytes = 0;
+    for (size_t i = 1; i < pendingValues_.size(); ++i)
+        bytes += pendingValues_[i].size() + 2;
+    entry.data.reserve(bytes);
+    for (size_t i = 1; i < pendingValues_.size(); ++i) {
+        putLength(entry.data, pendingValues_[i].size());
+        entry.data += pendingValues_[i];
     }
-    const bool notify = !ControlsDisabled();
-    if (notify)
-        emit rowAboutToBeInserted(static_cast<int>(row));
+    if (sortIndex_ > 0)
+        entry.plain = isPlainTime(pendingValues_[static_cast<size_t>(sortIndex_)]);
+    pending_ = false;
+
+    if (ControlsDisabled()) {
+        // No grid is told of rows now, so the record finds its place later,
+        // with the others posted meanwhile.
+        tail_.push_back(std::move(entry));
+        cursorOnTail_ = true;
+        return;
+    }
+    settle();
+    long row = static_cast<long>(count_);
+    if (sortIndex_ > 0)
+        row = upperBound(sortRef(entry));   // after any equal values: equal names keep the order of posting
+    emit rowAboutToBeInserted(static_cast<int>(row));
     insertAt(row, std::move(entry));
-    if (notify)
-        emit rowInserted(static_cast<int>(row));
+    emit rowInserted(static_cast<int>(row));
     setCursor(row, false);
+}
+
+// Puts the records posted while controls were disabled in their places. The
+// current record stays the one it was (the last posted, after a post).
+void TdxMemData::settle() const
+{
+    if (tail_.empty())
+        return;
+    int cursorRecId = 0;
+    if (cursorOnTail_)
+        cursorRecId = tail_.back().recId;
+    else if (cursor_ >= 0 && cursor_ < static_cast<long>(count_))
+        cursorRecId = chunks_[chunkOf(cursor_)][static_cast<size_t>(cursor_ - starts_[chunkOf(cursor_)])].recId;
+    cursorOnTail_ = false;
+    std::vector<Entry> tail = std::move(tail_);
+    tail_.clear();
+    if (sortIndex_ > 0)
+        sortEntries(tail);
+
+    if (tail.size() * 8 < count_) {
+        // A few records into many: each by bisection.
+        long cursor = cursorRecId == 0 ? -1 : cursor_;
+        for (Entry& entry : tail) {
+            const long row = sortIndex_ > 0 ? upperBound(sortRef(entry)) : static_cast<long>(count_);
+            const bool isCurrent = entry.recId == cursorRecId;
+            const_cast<TdxMemData*>(this)->insertAt(row, std::move(entry));
+            if (isCurrent)
+                cursor = row;
+            else if (cursor >= row)
+                ++cursor;
+        }
+        cursor_ = cursor;
+        return;
+    }
+    // Many records: one merge, the records already placed first among equals.
+    std::vector<Entry> all;
+    all.reserve(count_ + tail.size());
+    auto next = tail.begin();
+    for (Chunk& chunk : chunks_)
+        for (Entry& entry : chunk) {
+            if (sortIndex_ > 0)
+                for (; next != tail.end() && compare(sortRef(*next), sortRef(entry)) < 0; ++next)
+                    all.push_back(std::move(*next));
+            all.push_back(std::move(entry));
+        }
+    for (; next != tail.end(); ++next)
+        all.push_back(std::move(*next));
+    rebuild(all, cursorRecId);
+}
+
+// A stable sort by the sort field. The sort values are read out once and an
+// order of indices is sorted, so a step moves four bytes, not a record.
+void TdxMemData::sortEntries(std::vector<Entry>& entries) const
+{
+    std::vector<SortRef> refs;
+    refs.reserve(entries.size());
+    for (const Entry& entry : entries)
+        refs.push_back(sortRef(entry));
+    std::vector<uint32_t> order(entries.size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return compare(refs[a], refs[b]) < 0; });
+    std::vector<Entry> sorted;
+    sorted.reserve(entries.size());
+    for (const uint32_t i : order)
+        sorted.push_back(std::move(entries[i]));
+    entries.swap(sorted);
+}
+
+// Refills the chunks from records in table order; the record numbered
+// cursorRecId becomes current (none for 0).
+void TdxMemData::rebuild(std::vector<Entry>& all, int cursorRecId) const
+{
+    chunks_.clear();
+    count_ = 0;
+    cursor_ = -1;
+    chunks_.reserve(all.size() / kChunkSize + 1);
+    for (size_t i = 0; i < all.size(); i += kChunkSize) {
+        const size_t end = std::min(all.size(), i + kChunkSize);
+        Chunk& chunk = chunks_.emplace_back();
+        chunk.reserve(2 * kChunkSize);
+        for (size_t j = i; j < end; ++j) {
+            if (all[j].recId == cursorRecId && cursorRecId != 0)
+                cursor_ = static_cast<long>(j);
+            chunk.push_back(std::move(all[j]));
+        }
+    }
+    count_ = all.size();
+    starts_.clear();
+    reindexFrom(0);
 }
 
 void TdxMemData::First()
 {
     checkActive();
     checkBrowse();
+    settle();
     setCursor(count_ > 0 ? 0 : -1, true);
 }
 
@@ -195,6 +346,7 @@ void TdxMemData::Last()
 {
     checkActive();
     checkBrowse();
+    settle();
     setCursor(static_cast<long>(count_) - 1, true);
 }
 
@@ -202,6 +354,7 @@ void TdxMemData::Prior()
 {
     checkActive();
     checkBrowse();
+    settle();
     if (cursor_ > 0)
         setCursor(cursor_ - 1, true);
 }
@@ -210,6 +363,7 @@ void TdxMemData::Next()
 {
     checkActive();
     checkBrowse();
+    settle();
     if (cursor_ + 1 < static_cast<long>(count_))
         setCursor(cursor_ + 1, true);
 }
@@ -218,6 +372,7 @@ void TdxMemData::MoveTo(int row)
 {
     checkActive();
     checkBrowse();
+    settle();
     if (row < 0 || static_cast<size_t>(row) >= count_ || row == cursor_)
         return;
     setCursor(row, true);
@@ -230,6 +385,7 @@ void TdxMemData::Delete()
         Cancel();
         return;
     }
+    settle();
     if (count_ == 0 || cursor_ < 0)
         throw Exception("Cannot perform this operation on an empty dataset");
     const long row = cursor_;
@@ -247,7 +403,8 @@ int TdxMemData::RecNo() const
     if (!active_)
         return 0;
     if (pending_)
-        return static_cast<int>(count_) + 1;   // an appended record stands at the end until posted
+        return RecordCount() + 1;   // an appended record stands at the end until posted
+    settle();
     return static_cast<int>(cursor_ + 1);
 }
 
@@ -272,6 +429,7 @@ bool TdxMemData::Locate(const std::string& keyFields, const std::string& keyValu
         return false;
     const TField* field = FieldByName(keyFields);
     checkBrowse();
+    settle();
     if (count_ == 0)
         return false;
     long row = -1;
@@ -287,17 +445,18 @@ bool TdxMemData::Locate(const std::string& keyFields, const std::string& keyValu
     return true;
 }
 
-// Bisects to the first record not ordered before the key, then takes the first
-// equal record whose stored value has the key's whole length. Always the same
-// record while the table is unchanged.
+// Equal collation keys only make a candidate range (bytes that are not valid
+// text, or canonically equivalent spellings, give equal keys): the record
+// found is the first in that range whose stored bytes equal the key's.
 bool TdxMemData::locateSorted(const std::string& keyValue, long& row) const
 {
-    const QCollatorSortKey key = makeSortKey(keyValue);
-    for (long r = lowerBound(key); r < static_cast<long>(count_); ++r) {
-        const Entry* entry = entryAt(r);
-        if (entry->key->compare(key) != 0)
+    std::unique_ptr<QCollatorSortKey> key;
+    const SortRef probe{keyValue, isPlainTime(keyValue), &key};
+    for (long r = lowerBound(probe); r < static_cast<long>(count_); ++r) {
+        const SortRef candidate = sortRef(*entryAt(r));
+        if (compare(candidate, probe) != 0)
             break;
-        if (entry->record->values[static_cast<size_t>(sortIndex_)].size() == keyValue.size()) {
+        if (candidate.value == keyValue) {
             row = r;
             return true;
         }
@@ -307,17 +466,21 @@ bool TdxMemData::locateSorted(const std::string& keyValue, long& row) const
 
 bool TdxMemData::locateLinear(int fieldIndex, const std::string& keyValue, TLocateOptions options, long& row) const
 {
+    if (fieldIndex == 0)
+        return false;   // RecId is not looked up
     const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     QCollator collator = collator_;
     collator.setCaseSensitivity(cs);
     const QString key = FromSystemBytes(keyValue);
     for (long r = 0; r < static_cast<long>(count_); ++r) {
-        const std::string& value = at(r)->values[static_cast<size_t>(fieldIndex)];
-        const QString text = FromSystemBytes(value);
-        const bool match = (options & loPartialKey)
-                               ? text.startsWith(key, cs)
-                               : collator.compare(text, key) == 0 &&
-                                     (cs == Qt::CaseInsensitive || value.size() == keyValue.size());
+        const std::string_view value = packedValue(entryAt(r)->data, fieldIndex - 1);
+        bool match = false;
+        if (options & loPartialKey)
+            match = FromSystemBytes(std::string(value)).startsWith(key, cs);
+        else if (cs == Qt::CaseInsensitive)
+            match = collator.compare(FromSystemBytes(std::string(value)), key) == 0;
+        else
+            match = value == keyValue;   // the whole stored value, byte for byte
         if (match) {
             row = r;
             return true;
@@ -326,12 +489,30 @@ bool TdxMemData::locateLinear(int fieldIndex, const std::string& keyValue, TLoca
     return false;
 }
 
-QCollatorSortKey TdxMemData::makeSortKey(const std::string& value) const
+QCollatorSortKey TdxMemData::makeSortKey(std::string_view value) const
 {
     return collator_.sortKey(FromSystemBytes(value));
 }
 
-// Bisects over the chunks by their last keys, then inside the one chunk.
+TdxMemData::SortRef TdxMemData::sortRef(const Entry& entry) const
+{
+    return {packedValue(entry.data, sortIndex_ - 1), entry.plain, &entry.key};
+}
+
+// The table's order: bytewise between two plain "mm:ss" values, else by
+// collation key, each built once, the first time it is needed.
+int TdxMemData::compare(const SortRef& a, const SortRef& b) const
+{
+    if (a.plain && b.plain)
+        return a.value.compare(b.value);
+    if (!*a.key)
+        *a.key = std::make_unique<QCollatorSortKey>(makeSortKey(a.value));
+    if (!*b.key)
+        *b.key = std::make_unique<QCollatorSortKey>(makeSortKey(b.value));
+    return (*a.key)->compare(**b.key);
+}
+
+// Bisects over the chunks by their last records, then inside the one chunk.
 template <class ChunkIsBefore, class InChunk>
 static long bisect(const std::vector<TdxMemData::Chunk>& chunks, const std::vector<long>& starts, long count,
                    ChunkIsBefore chunkIsBefore, InChunk inChunk)
@@ -342,32 +523,33 @@ static long bisect(const std::vector<TdxMemData::Chunk>& chunks, const std::vect
     return starts[static_cast<size_t>(chunk - chunks.begin())] + static_cast<long>(inChunk(*chunk) - chunk->begin());
 }
 
-long TdxMemData::upperBound(const QCollatorSortKey& key) const
+long TdxMemData::upperBound(const SortRef& value) const
 {
     return bisect(
         chunks_, starts_, static_cast<long>(count_),
-        [&](const Chunk& chunk) { return chunk.back().key->compare(key) <= 0; },
+        [&](const Chunk& chunk) { return compare(sortRef(chunk.back()), value) <= 0; },
         [&](const Chunk& chunk) {
-            return std::upper_bound(chunk.begin(), chunk.end(), key, [](const QCollatorSortKey& k, const Entry& e) {
-                return k.compare(*e.key) < 0;
+            return std::upper_bound(chunk.begin(), chunk.end(), value, [this](const SortRef& v, const Entry& e) {
+                return compare(v, sortRef(e)) < 0;
             });
         });
 }
 
-long TdxMemData::lowerBound(const QCollatorSortKey& key) const
+long TdxMemData::lowerBound(const SortRef& value) const
 {
     return bisect(
         chunks_, starts_, static_cast<long>(count_),
-        [&](const Chunk& chunk) { return chunk.back().key->compare(key) < 0; },
+        [&](const Chunk& chunk) { return compare(sortRef(chunk.back()), value) < 0; },
         [&](const Chunk& chunk) {
-            return std::lower_bound(chunk.begin(), chunk.end(), key, [](const Entry& e, const QCollatorSortKey& k) {
-                return e.key->compare(k) < 0;
+            return std::lower_bound(chunk.begin(), chunk.end(), value, [this](const Entry& e, const SortRef& v) {
+                return compare(sortRef(e), v) < 0;
             });
         });
 }
 
 const TdxMemData::Entry* TdxMemData::entryAt(long row) const
 {
+    settle();
     if (row < 0 || row >= static_cast<long>(count_))
         return nullptr;
     const size_t chunk = chunkOf(row);
@@ -380,17 +562,11 @@ size_t TdxMemData::chunkOf(long row) const
     return static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), row) - starts_.begin()) - 1;
 }
 
-void TdxMemData::reindexFrom(size_t chunk)
+void TdxMemData::reindexFrom(size_t chunk) const
 {
     starts_.resize(chunks_.size());
     for (size_t c = chunk; c < chunks_.size(); ++c)
         starts_[c] = c == 0 ? 0 : starts_[c - 1] + static_cast<long>(chunks_[c - 1].size());
-}
-
-TdxMemData::Record* TdxMemData::at(long row) const
-{
-    const Entry* entry = entryAt(row);
-    return entry ? entry->record.get() : nullptr;
 }
 
 void TdxMemData::insertAt(long row, Entry entry)
@@ -432,29 +608,22 @@ TdxMemData::Entry TdxMemData::removeAt(long row)
 
 void TdxMemData::resortAll()
 {
+    settle();
     if (!ControlsDisabled())
         emit aboutToReset();
-    const Record* current = at(cursor_);
+    const Entry* current = entryAt(cursor_);
+    const int cursorRecId = current ? current->recId : 0;
     std::vector<Entry> all;
     all.reserve(count_);
     for (Chunk& chunk : chunks_)
-        for (Entry& entry : chunk)
+        for (Entry& entry : chunk) {
+            entry.key.reset();
+            entry.plain = sortIndex_ > 0 && isPlainTime(packedValue(entry.data, sortIndex_ - 1));
             all.push_back(std::move(entry));
-    chunks_.clear();
-    starts_.clear();
-    count_ = 0;
-    if (sortIndex_ >= 0) {
-        for (Entry& entry : all)
-            entry.key = makeSortKey(entry.record->values[static_cast<size_t>(sortIndex_)]);
-        std::stable_sort(all.begin(), all.end(),
-                         [](const Entry& a, const Entry& b) { return a.key->compare(*b.key) < 0; });
-    }
-    cursor_ = -1;
-    for (Entry& entry : all) {
-        if (entry.record.get() == current)
-            cursor_ = static_cast<long>(count_);
-        insertAt(static_cast<long>(count_), std::move(entry));
-    }
+        }
+    if (sortIndex_ > 0)
+        sortEntries(all);
+    rebuild(all, cursorRecId);
     if (!ControlsDisabled()) {
         emit reset();
         emit currentChanged(static_cast<int>(cursor_));
@@ -463,12 +632,9 @@ void TdxMemData::resortAll()
 
 std::string TdxMemData::read(int fieldIndex) const
 {
-    const Record* record = pending_ ? pending_.get() : at(cursor_);
-    if (!record)
-        return {};
-    if (fieldIndex == 0)
-        return record->recId > 0 ? std::to_string(record->recId) : std::string();
-    return record->values[static_cast<size_t>(fieldIndex)];
+    if (pending_)
+        return fieldIndex == 0 ? std::string() : pendingValues_[static_cast<size_t>(fieldIndex)];
+    return Value(static_cast<int>(RecNo() - 1), fieldIndex);
 }
 
 void TdxMemData::write(int fieldIndex, const std::string& value)
@@ -480,18 +646,18 @@ void TdxMemData::write(int fieldIndex, const std::string& value)
     if (fieldIndex == 0)
         throw Exception("Field '" + field->FieldName() + "' cannot be modified");
     // Cut to the field's size in bytes, even inside a multi-byte character.
-    pending_->values[static_cast<size_t>(fieldIndex)] = value.substr(0, static_cast<size_t>(field->Size()));
-    pending_->modified = true;
+    pendingValues_[static_cast<size_t>(fieldIndex)].assign(value, 0, static_cast<size_t>(field->Size()));
+    pendingModified_ = true;
 }
 
 std::string TdxMemData::Value(int row, int fieldIndex) const
 {
-    const Record* record = at(row);
-    if (!record || fieldIndex < 0 || fieldIndex >= FieldCount())
+    const Entry* entry = entryAt(row);
+    if (!entry || fieldIndex < 0 || fieldIndex >= FieldCount())
         return {};
     if (fieldIndex == 0)
-        return std::to_string(record->recId);
-    return record->values[static_cast<size_t>(fieldIndex)];
+        return std::to_string(entry->recId);
+    return std::string(packedValue(entry->data, fieldIndex - 1));
 }
 
 void TdxMemData::DisableControls()
@@ -504,6 +670,7 @@ void TdxMemData::EnableControls()
     if (disableCount_ == 0)
         return;
     if (--disableCount_ == 0) {
+        settle();
         emit aboutToReset();
         emit reset();
         emit currentChanged(static_cast<int>(cursor_));

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TdxMemData;
@@ -22,7 +23,7 @@ public:
     TField(const TField&) = delete;
     TField& operator=(const TField&) = delete;
 
-    std::string FieldName() const { return name_; }
+    const std::string& FieldName() const { return name_; }
     int Size() const { return size_; }
     std::string DisplayLabel() const { return displayLabel_; }
     int DisplayWidth() const { return displayWidth_; }
@@ -95,7 +96,7 @@ public:
     void Post();
     // Drops the appended record.
     void Cancel();
-    bool Inserting() const { return pending_ != nullptr; }
+    bool Inserting() const { return pending_; }
 
     // Cursor moves. First fires AfterScroll always (also on an empty table);
     // Prior and Next fire it when the cursor moves.
@@ -111,12 +112,13 @@ public:
 
     // 1-based position of the current record in table order; 0 when empty.
     int RecNo() const;
-    int RecordCount() const { return static_cast<int>(count_); }
+    int RecordCount() const { return static_cast<int>(count_ + tail_.size()); }
     bool Bof() const { return RecNo() <= 1; }
     bool Eof() const { return RecNo() == RecordCount(); }
 
-    // Finds a record whose whole value equals the key under the table's
-    // comparison; the key is used whole, never cut to the field's size.
+    // Finds a record whose whole stored value equals the key byte for byte
+    // (with loCaseInsensitive: equal under the table's comparison but for
+    // case); the key is used whole, never cut to the field's size.
     // On the sort field with no options it bisects. Success makes the record
     // current, and a move fires AfterScroll. False on an empty or closed table.
     bool Locate(const std::string& keyFields, const std::string& keyValue, TLocateOptions options = 0);
@@ -143,20 +145,27 @@ Q_SIGNALS:
     void currentChanged(int row);   // -1: no current record
 
 public:
-    struct Record;   // opaque outside the table
-    using RecordPtr = std::unique_ptr<Record>;
-    // A record with its sort key beside it, so a bisection step reads the key
-    // without visiting the record.
+    // One record: its number and its string values packed into one string
+    // (each value a length, then its bytes), with the sort key built the
+    // first time a comparison needs it.
     struct Entry {
-        std::optional<QCollatorSortKey> key;
-        RecordPtr record;
+        // Boxed: a sort key has no move, and a record must move freely.
+        mutable std::unique_ptr<QCollatorSortKey> key;
+        int recId = 0;
+        bool plain = false;   // a well-formed "mm:ss" sort value: it compares bytewise
+        std::string data;
     };
     // Records in table order, held in chunks so that an insert in the middle
     // moves at most one chunk rather than the whole table.
     using Chunk = std::vector<Entry>;
+    // A sort value being compared, with its key when one has been built.
+    struct SortRef {
+        std::string_view value;
+        bool plain;
+        std::unique_ptr<QCollatorSortKey>* key;
+    };
 
 private:
-
     friend class TField;
     std::string read(int fieldIndex) const;
     void write(int fieldIndex, const std::string& value);
@@ -166,17 +175,21 @@ private:
     void setCursor(long row, bool scroll);
     bool locateSorted(const std::string& keyValue, long& row) const;
     bool locateLinear(int fieldIndex, const std::string& keyValue, TLocateOptions options, long& row) const;
-    QCollatorSortKey makeSortKey(const std::string& value) const;
-    long upperBound(const QCollatorSortKey& key) const;
-    long lowerBound(const QCollatorSortKey& key) const;
+    QCollatorSortKey makeSortKey(std::string_view value) const;
+    SortRef sortRef(const Entry& entry) const;
+    int compare(const SortRef& a, const SortRef& b) const;
+    long upperBound(const SortRef& value) const;
+    long lowerBound(const SortRef& value) const;
 
-    Record* at(long row) const;
+    const Entry* entryAt(long row) const;
     void insertAt(long row, Entry entry);
     Entry removeAt(long row);
-    const Entry* entryAt(long row) const;
     size_t chunkOf(long row) const;
-    void reindexFrom(size_t chunk);
+    void reindexFrom(size_t chunk) const;
+    void rebuild(std::vector<Entry>& all, int cursorRecId) const;
+    void sortEntries(std::vector<Entry>& entries) const;
     void resortAll();
+    void settle() const;
 
     std::vector<std::unique_ptr<TField>> fields_;
     std::string sortedField_;
@@ -184,11 +197,18 @@ private:
     QCollator collator_;
 
     bool active_ = false;
-    std::vector<Chunk> chunks_;
-    std::vector<long> starts_;   // the row of each chunk's first record, in step with chunks_
-    size_t count_ = 0;
-    long cursor_ = -1;   // 0-based row of the current record, -1 for none
-    RecordPtr pending_;  // the appended record not yet posted
+    // Posted while controls are disabled, in posting order, not yet in
+    // place: a bulk fill sorts them once, when the order is next needed.
+    // Settling changes no observable result, so the const reads may do it.
+    mutable std::vector<Chunk> chunks_;
+    mutable std::vector<long> starts_;   // the row of each chunk's first record, in step with chunks_
+    mutable size_t count_ = 0;           // records in chunks_
+    mutable std::vector<Entry> tail_;
+    mutable bool cursorOnTail_ = false;  // the current record is the last one in tail_
+    mutable long cursor_ = -1;           // 0-based row of the current record, -1 for none
+    bool pending_ = false;               // a record is appended and not yet posted
+    bool pendingModified_ = false;
+    std::vector<std::string> pendingValues_;   // its values, by field index
     int nextRecId_ = 1;
     int disableCount_ = 0;
 };

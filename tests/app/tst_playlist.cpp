@@ -10,12 +10,15 @@
 #include "platform/base/Timer.h"
 
 #include <QDir>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
 #include <clocale>
 #include <dirent.h>
+#include <filesystem>
 #include <fnmatch.h>
 #include <sys/stat.h>
 
@@ -49,6 +52,19 @@ struct ScrollLog {
     std::vector<bool> devicesOpen;
 };
 
+// The tooltip that pointing at a cell brings up, or "" for none.
+QString tooltipAt(QAbstractItemView& view, const QModelIndex& index)
+{
+    QToolTip::hideText();   // it fades out a moment later
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000))
+        return "(a tooltip stays up)";
+    view.scrollTo(index);
+    const QPoint at = view.visualRect(index).center();
+    QHelpEvent event(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
 const char* const EmptyCaption = "檔案列表 ( 0 個檔案，大小：0.0 MB )";
 
 }  // namespace
@@ -74,6 +90,8 @@ private slots:
     void clickDuringASongStopsItFirst_data();
     void clickDuringASongStopsItFirst();
     void playerFileNameAcrossListings();
+    void nextLeavesNamesTheCollationCannotTellApart();
+    void onlyThePlaylistGridShowsHints();
 };
 
 void TestPlaylist::initTestCase()
@@ -183,6 +201,12 @@ void TestPlaylist::captionGivesCountAndSize_data()
                                             << QString::fromUtf8("檔案列表 ( 1 個檔案，大小：0.3 MB )");
     QTest::newRow("thousands separator")
         << QList<qint64>{1000000000, 1000000000} << QString::fromUtf8("檔案列表 ( 2 個檔案，大小：1,907.3 MB )");
+    QTest::newRow("largest 32-bit total") << QList<qint64>{2147483647}
+                                          << QString::fromUtf8("檔案列表 ( 1 個檔案，大小：2,048.0 MB )");
+    QTest::newRow("two of 1.5 GiB") << QList<qint64>{1610612736, 1610612736}
+                                    << QString::fromUtf8("檔案列表 ( 2 個檔案，大小：3,072.0 MB )");
+    QTest::newRow("one of 4 GiB + 1 MiB") << QList<qint64>{4295999488}
+                                          << QString::fromUtf8("檔案列表 ( 1 個檔案，大小：4,097.0 MB )");
 }
 
 // Sparse songs of chosen sizes; a large file that is no song does not count.
@@ -433,6 +457,67 @@ void TestPlaylist::playerFileNameAcrossListings()
     QVERIFY(playlist::ClickFolder(w, a));   // after one without songs
     QCOMPARE(log.fileNames, (std::vector<std::string>{b + "/B1.mp3", b + "/B1.mp3", a + "/A1.mp3"}));
     QVERIFY(f.errors.empty());
+}
+
+// Names whose bytes differ only where they are no valid text read the same to
+// the collation; the lookup of the playing title still finds that very song,
+// so Next moves on instead of playing it again.
+void TestPlaylist::nextLeavesNamesTheCollationCannotTellApart()
+{
+    const std::string songs = folder("cafe");
+    QVERIFY(makeFolder(songs));
+    Tone tone;
+    tone.seconds = 3;
+    const QString made = MakeMp3(QString::fromStdString(songs), "made.mp3", tone, {"-b", "64"});
+    QVERIFY(!made.isEmpty());
+    for (const char* name : {"Caf\xe8.mp3", "Caf\xe9.mp3", "Zed.mp3"})
+        QVERIFY(std::filesystem::copy_file(made.toStdString(), songs + "/" + name));
+    QVERIFY(std::filesystem::remove(made.toStdString()));
+
+    WindowFixture f;
+    TfrmMain& w = f.window();
+    QVERIFY(playlist::ClickFolder(w, songs));
+    const auto names = Column(*w.dxMemData, w.dxMemDataFileName);
+    QCOMPARE(names.size(), size_t(3));
+    QCOMPARE(names[2], std::string("Zed"));
+    QVERIFY(names[0] != names[1]);
+    QTest::mouseClick(w.dxDBGrid1->viewport(), Qt::LeftButton, {},
+                      w.dxDBGrid1->visualRect(w.dxDBGrid1->model()->index(1, 1)).center());
+    QTest::mouseClick(w.btnPlay, Qt::LeftButton);
+    QVERIFY(w.Player()->DeviceOpen());
+    QCOMPARE(w.pnlPlayFile->Caption(), names[1]);
+
+    f.idlePass();
+    QVERIFY(w.btnNext->Enabled());
+    QTest::mouseClick(w.btnNext, Qt::LeftButton);
+    QCOMPARE(w.dxMemData->RecNo(), 3);
+    QCOMPARE(w.pnlPlayFile->Caption(), std::string("Zed"));
+    QCOMPARE(w.Player()->FileName(), songs + "/Zed.mp3");
+    QVERIFY(w.Player()->DeviceOpen());
+    QTest::mouseClick(w.btnStop, Qt::LeftButton);
+    QVERIFY(f.errors.empty());
+}
+
+// Pointing at a playlist cell shows its text; the lyric grid shows no hints.
+void TestPlaylist::onlyThePlaylistGridShowsHints()
+{
+    const std::string songs = folder("hints");
+    QVERIFY(makeFolder(songs));
+    QVERIFY(playlist::MakeFile(songs + "/Rain.mp3"));
+
+    WindowFixture f;
+    TfrmMain& w = f.window();
+    QVERIFY(playlist::ClickFolder(w, songs));
+    QCOMPARE(tooltipAt(*w.dxDBGrid1, w.dxDBGrid1->model()->index(0, 1)), QString("Rain"));
+
+    w.dxMemData2->Append();
+    w.dxMemData2ID->SetAsString("00:01");
+    w.dxMemData2Desc->SetAsString("Hello");
+    w.dxMemData2->Post();
+    const QModelIndex line = w.dxDBGrid2->model()->index(0, 2);
+    QCOMPARE(line.data().toString(), QString("Hello"));
+    QVERIFY(w.dxDBGrid2->isVisible());
+    QCOMPARE(tooltipAt(*w.dxDBGrid2, line), QString());
 }
 
 QTEST_MAIN(TestPlaylist)

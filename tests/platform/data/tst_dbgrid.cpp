@@ -5,6 +5,8 @@
 #include "platform/data/MemData.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QSignalSpy>
 #include <QtTest>
 #include <clocale>
@@ -54,6 +56,18 @@ struct Fixture {
     QString cell(int row, int column) const { return grid.model()->index(row, column).data().toString(); }
     QPoint rowCenter(int row) const { return grid.visualRect(grid.model()->index(row, 1)).center(); }
 };
+
+// The tooltip that pointing at a cell brings up, or "" for none.
+QString tooltipAt(QAbstractItemView& view, const QModelIndex& index)
+{
+    QToolTip::hideText();   // it fades out a moment later
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000))
+        return "(a tooltip stays up)";
+    const QPoint at = view.visualRect(index).center();
+    QHelpEvent event(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
 
 }  // namespace
 
@@ -149,6 +163,22 @@ private slots:
         QCOMPARE(grid.currentIndex().column(), 2);   // the one shown cell
         QCOMPARE(grid.selectionModel()->selectedIndexes().size(), 1);
         QCOMPARE(grid.currentIndex().data().toString(), QString("line 00:10"));
+    }
+
+    // Pointing at a cell shows its text while the grid shows hints, and
+    // nothing once they are switched off.
+    void hints()
+    {
+        Fixture f(3);
+        QVERIFY(f.grid.ShowHint());
+        const QModelIndex cell = f.grid.model()->index(1, 3);
+        QCOMPARE(tooltipAt(f.grid, cell), QString("/m/song002.mp3"));
+        f.grid.SetShowHint(false);
+        QVERIFY(!f.grid.ShowHint());
+        QCOMPARE(tooltipAt(f.grid, cell), QString());
+        QCOMPARE(cell.data().toString(), QString("/m/song002.mp3"));   // the cell still shows it
+        f.grid.SetShowHint(true);
+        QCOMPARE(tooltipAt(f.grid, cell), QString("/m/song002.mp3"));
     }
 
     void doubleClick()

@@ -6,6 +6,9 @@
 #include <QtTest>
 #include <clocale>
 #include <fcntl.h>
+#include <dirent.h>
+#include <fnmatch.h>
+#include <set>
 #include <map>
 #include <unistd.h>
 
@@ -20,9 +23,9 @@ void makeFile(const QString& path, qint64 size = 0)
 }
 
 // Every entry the search gives, by name, with its attributes and size.
-std::map<std::string, std::pair<int, int32_t>> search(const std::string& pattern, int attr)
+std::map<std::string, std::pair<int, int64_t>> search(const std::string& pattern, int attr)
 {
-    std::map<std::string, std::pair<int, int32_t>> found;
+    std::map<std::string, std::pair<int, int64_t>> found;
     TSearchRec rec;
     for (int r = FindFirst(pattern, attr, rec); r == 0; r = FindNext(rec))
         found[rec.Name] = {rec.Attr, rec.Size};
@@ -63,8 +66,8 @@ private slots:
         QCOMPARE(found.at("Live.mp3").first & faDirectory, faDirectory);
         QCOMPARE(found.at(".Demo.mp3").first & faHidden, faHidden);
         QCOMPARE(found.at("Rain.mp3").first & (faDirectory | faHidden), 0);
-        QCOMPARE(found.at("big.mp3").second, 12345678);
-        QCOMPARE(found.at("Rain.mp3").second, 0);
+        QCOMPARE(found.at("big.mp3").second, int64_t(12345678));
+        QCOMPARE(found.at("Rain.mp3").second, int64_t(0));
     }
 
     // Without those bits in the mask, folders and hidden files are left out.
@@ -84,6 +87,38 @@ private slots:
         QVERIFY(search("//*.mp3", faAnyFile).size() == search("/*.mp3", faAnyFile).size());
     }
 
+    // The search matches names as fnmatch does, case ignored: also names
+    // that are no valid text, and patterns it reads as plain endings.
+    void matchesAsFnmatch_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        for (const char* pattern : {"*.mp3", "*.MP3", "*.mp?", "*.k", "*3", "a*.mp3"})
+            QTest::newRow(pattern) << pattern;
+    }
+    void matchesAsFnmatch()
+    {
+        QFETCH(QString, pattern);
+        QTemporaryDir names;
+        const std::string folder = names.path().toStdString();
+        for (const char* name : {"a.mp3", "b.MP3", "c.Mp3", "\xff\xfe.mp3", "\xe6\xad\x8c.mP3", ".mp3", "mp3", "x.mp3x",
+                                 "x.mp4", "y.K", "y.k", "z.\xe2\x84\xaa", "a3"}) {
+            const int fd = ::open((folder + "/" + name).c_str(), O_CREAT | O_WRONLY, 0644);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+        std::set<std::string> expected;
+        DIR* dir = opendir(folder.c_str());
+        while (const dirent* entry = readdir(dir))
+            if (fnmatch(pattern.toUtf8().constData(), entry->d_name, FNM_CASEFOLD) == 0)
+                expected.insert(entry->d_name);
+        closedir(dir);
+        std::set<std::string> found;
+        for (const auto& [name, info] : search(folder + "/" + pattern.toStdString(), faAnyFile))
+            found.insert(name);
+        QCOMPARE(found, expected);
+        QVERIFY(!expected.empty());
+    }
+
     void failures()
     {
         TSearchRec rec;
@@ -100,14 +135,17 @@ private slots:
         FindClose(rec);
     }
 
-    // Sizes are the low 32 bits read as signed.
-    void sizeWrapsAt2GiB()
+    // Sizes of 2 GiB and more, and of 4 GiB and more, come whole.
+    void sizesBeyond32Bits()
     {
         QTemporaryDir big;
-        const QString path = big.filePath("huge.mp3");
-        makeFile(path, 3LL * 1024 * 1024 * 1024);
+        const int64_t threeGiB = 3LL << 30;
+        const int64_t fourGiBAndOneMiB = (4LL << 30) + (1LL << 20);
+        makeFile(big.filePath("three.mp3"), threeGiB);
+        makeFile(big.filePath("four.mp3"), fourGiBAndOneMiB);
         const auto found = search(big.path().toStdString() + "/*.mp3", faAnyFile);
-        QCOMPARE(found.at("huge.mp3").second, static_cast<int32_t>(-1073741824));
+        QCOMPARE(found.at("three.mp3").second, threeGiB);
+        QCOMPARE(found.at("four.mp3").second, fourGiBAndOneMiB);
     }
 
     void formatNumber_data()

@@ -220,6 +220,45 @@ private slots:
         QCOMPARE(p.events.size(), size_t(moved ? 1 : 0));
     }
 
+    // Values that the collation cannot tell apart (bytes that are no valid
+    // text, canonically equivalent spellings of equal length) are still
+    // different values: each is found as itself, on the sort field by
+    // bisection and on another field by a scan, whatever the posting order.
+    void locateMatchesStoredBytes_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QByteArray>("missing");
+        QTest::newRow("invalid bytes") << QByteArray("Caf\xe8") << QByteArray("Caf\xe9") << QByteArray("Caf\xea");
+        QTest::newRow("composed and decomposed")
+            << QByteArray("e\xcc\x81\xc3\xa9") << QByteArray("\xc3\xa9\x65\xcc\x81") << QByteArray("\xc3\xa9\xc3\xa9");
+        QTest::newRow("combining marks reordered")
+            << QByteArray("a\xcc\x81\xcc\xa3") << QByteArray("a\xcc\xa3\xcc\x81") << QByteArray("a\xcc\xa3");
+    }
+    void locateMatchesStoredBytes()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(QByteArray, missing);
+        QCOMPARE(first.size(), second.size());
+        for (const char* field : {"FileName", "FileName2"}) {
+            for (const bool swapped : {false, true}) {
+                Playlist p;
+                p.add("Zed", "Zed");
+                for (const QByteArray& value : swapped ? QList<QByteArray>{second, first} : QList<QByteArray>{first, second})
+                    p.add(value.toStdString(), value.toStdString());
+                for (const QByteArray& key : {first, second}) {
+                    p.table.Locate("FileName", "Zed");
+                    QVERIFY(p.table.Locate(field, key.toStdString()));
+                    QCOMPARE(QByteArray::fromStdString(p.current(field)), key);
+                }
+                p.table.Locate("FileName", "Zed");
+                QVERIFY(!p.table.Locate(field, missing.toStdString()));
+                QCOMPARE(p.current(), std::string("Zed"));
+            }
+        }
+    }
+
     void locateOnEmptyOrClosed()
     {
         Playlist p;
@@ -367,6 +406,116 @@ private slots:
         const auto left = p.column("FileName");
         for (size_t i = 1; i < left.size(); ++i)
             QVERIFY(collator.compare(QString::fromStdString(left[i - 1]), QString::fromStdString(left[i])) <= 0);
+    }
+
+    // Records posted while controls are disabled take their places later, in
+    // one go; what any read sees is the same as with records placed one by
+    // one: the order, the numbers, the current record after each post, and
+    // lookups. Reads come after every post (a few records into many), every
+    // 50th, or only at the end (one sort for the whole fill).
+    void disabledFillReadsAsDirectFill_data()
+    {
+        QTest::addColumn<int>("before");   // records posted with controls on first
+        QTest::addColumn<int>("posted");
+        QTest::addColumn<int>("readEvery");   // 0: only at the end
+        QTest::newRow("fill, read at the end") << 0 << 3000 << 0;
+        QTest::newRow("fill, read every 50") << 0 << 3000 << 50;
+        QTest::newRow("few into many, read each") << 2000 << 40 << 1;
+        QTest::newRow("many into some, read at the end") << 300 << 3000 << 0;
+    }
+    void disabledFillReadsAsDirectFill()
+    {
+        QFETCH(int, before);
+        QFETCH(int, posted);
+        QFETCH(int, readEvery);
+        Playlist direct;
+        Playlist deferred;
+        QRandomGenerator random(7);
+        auto name = [&] {
+            QString n;
+            for (int c = random.bounded(1, 6); c > 0; --c)
+                n += QChar(random.bounded(2) ? 'a' + random.bounded(3) : 'A' + random.bounded(3));
+            return n.toStdString();
+        };
+        for (int i = 0; i < before; ++i) {
+            const std::string n = name();
+            direct.add(n, "/m/" + std::to_string(i));
+            deferred.add(n, "/m/" + std::to_string(i));
+        }
+        deferred.table.DisableControls();
+        for (int i = 0; i < posted; ++i) {
+            const std::string n = name();
+            direct.add(n, "/m/" + std::to_string(before + i));
+            deferred.add(n, "/m/" + std::to_string(before + i));
+            QCOMPARE(deferred.table.RecordCount(), direct.table.RecordCount());
+            if (readEvery && i % readEvery == 0) {
+                QCOMPARE(deferred.table.RecNo(), direct.table.RecNo());
+                QCOMPARE(deferred.current("FileName2"), direct.current("FileName2"));
+            }
+        }
+        QCOMPARE(deferred.table.RecNo(), direct.table.RecNo());
+        QCOMPARE(deferred.current("FileName2"), direct.current("FileName2"));
+        QCOMPARE(deferred.column("FileName2"), direct.column("FileName2"));
+        QCOMPARE(deferred.column("RecId"), direct.column("RecId"));
+        const std::string key = direct.column("FileName")[direct.table.RecordCount() / 2];
+        QVERIFY(deferred.table.Locate("FileName", key));
+        QVERIFY(direct.table.Locate("FileName", key));
+        QCOMPARE(deferred.table.RecNo(), direct.table.RecNo());
+        deferred.table.EnableControls();
+        QCOMPARE(deferred.column("FileName2"), direct.column("FileName2"));
+    }
+
+    // Well-formed "mm:ss" IDs are ordered bytewise, the others by collation:
+    // mixed together they stand as the collation alone orders them, in the
+    // user's locale or a Chinese one, and each is found again.
+    void lyricIdsOrderAsCollation_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("en_US") << "en_US";
+        QTest::newRow("zh_TW") << "zh_TW";
+        QTest::newRow("sv_SE") << "sv_SE";
+    }
+    void lyricIdsOrderAsCollation()
+    {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        struct Restore {
+            ~Restore() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+        } restore;
+        std::vector<std::string> ids{"00:12", "01:30", "10:00", "99:59", "00:00", "59:07", "ti:Ra", "1:05]",
+                                     " [00:", "b[cd",  "0",     "",      "00:1",  "00:12.", "0a:12", "][00:",
+                                     "00.12", "A0:00", "a0:00", "\xef\xbc\x90\xef\xbc\x90:12"};
+        QRandomGenerator random(3);
+        for (int i = 0; i < 300; ++i) {
+            char id[6];
+            std::snprintf(id, sizeof id, "%02u:%02u", random.bounded(100u), random.bounded(60u));
+            ids.push_back(id);
+        }
+        TdxMemData lyrics(nullptr);
+        lyrics.AddStringField("ID", 12, "ID", 12);
+        lyrics.SetSortedField("ID");
+        lyrics.Open();
+        lyrics.DisableControls();
+        for (const std::string& id : ids) {
+            lyrics.Append();
+            lyrics.FieldByName("ID")->SetAsString(id);
+            lyrics.Post();
+        }
+        lyrics.EnableControls();
+        QCollator collator{QLocale(locale)};
+        collator.setCaseSensitivity(Qt::CaseSensitive);
+        std::vector<std::string> expected = ids;
+        std::stable_sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b) {
+            return collator.compare(QString::fromStdString(a), QString::fromStdString(b)) < 0;
+        });
+        std::vector<std::string> stored;
+        for (int row = 0; row < lyrics.RecordCount(); ++row)
+            stored.push_back(lyrics.Value(row, 1));
+        QCOMPARE(stored, expected);
+        for (const std::string& id : ids) {
+            QVERIFY(lyrics.Locate("ID", id));
+            QCOMPARE(lyrics.FieldByName("ID")->AsString(), id);
+        }
     }
 
     // The lyric table: its order comes from ID, whatever the order of posting.
