@@ -184,8 +184,9 @@ void TdxDockCaption::mouseDoubleClickEvent(QMouseEvent* event)
     }
 }
 
-TdxDockPanel::TdxDockPanel(QWidget* parent) : TdxCustomDockControl(parent), caption_(new TdxDockCaption(this))
+TdxDockPanel::TdxDockPanel(QWidget* parent) : TdxCustomDockControl(parent)
 {
+    caption_ = new TdxDockCaption(this);
     ApplyLook();
 }
 

@@ -73,7 +73,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TdxDockCaption* caption_;
     bool closed_ = false;
     bool arrangeQueued_ = false;
+    // Made in the constructor's body: adding it as a child already runs
+    // childEvent, which reads the flags above.
+    TdxDockCaption* caption_ = nullptr;
 };
