@@ -128,7 +128,7 @@ void TdxCustomDockControl::MakeFloating(QPoint globalPos)
     show();
     site->ArrangeUpwards();
     site->MemberChanged(this);
-    ArrangeMembers();
+    ArrangeTree();
 }
 
 void TdxCustomDockControl::DockBack()
@@ -144,6 +144,16 @@ void TdxCustomDockControl::DockBack()
             site->ActivateMember(this);
         site->ArrangeUpwards();
     }
+    // A layout that kept its size sends no resize: the panels inside would
+    // keep the caption buttons of a floating window.
+    ArrangeTree();
+}
+
+void TdxCustomDockControl::ArrangeTree()
+{
+    ArrangeMembers();
+    for (TdxCustomDockControl* control : findChildren<TdxCustomDockControl*>())
+        control->ArrangeMembers();
 }
 
 void TdxCustomDockControl::RememberHome()

@@ -82,6 +82,9 @@ public:
     // Lays out this control and every site above it, after a member came,
     // went, closed or changed its size.
     void ArrangeUpwards();
+    // Lays out this control and every dock control inside it, after its
+    // place changed (floated, docked back).
+    void ArrangeTree();
     // A member's caption, picture or place changed.
     virtual void MemberChanged(TdxCustomDockControl* member);
     // Brings a member to the front where members take turns (tabs).

@@ -109,6 +109,8 @@ private slots:
     void closeHidesPanelWhereItIs();
     void dragOutFloatsAndDoubleClickDocksBack();
     void tabCaptionFloatsTheTabs();
+    void dockedBackKeepsCaptionButtons_data();
+    void dockedBackKeepsCaptionButtons();
     void splitterAndMaximise();
     void captionBytesAndLook();
 };
@@ -342,6 +344,54 @@ void TestDocking::tabCaptionFloatsTheTabs()
     QCOMPARE(w.tabs->TabBar()->count(), 2);
     QVERIFY(w.lyric->isVisible());
     QCOMPARE(w.tabs->ActiveChildIndex(), 1);
+}
+
+namespace {
+// Which caption buttons show, and where, right to left.
+QList<QPair<QString, int>> ShownButtons(TdxDockCaption* caption)
+{
+    QList<QPair<QString, int>> shown;
+    for (QToolButton* button : {caption->CloseButton(), caption->AutoHideButton(), caption->MaximizeButton()})
+        if (button->isVisibleTo(caption))
+            shown.append({button->objectName(), button->x()});
+    return shown;
+}
+}  // namespace
+
+void TestDocking::dockedBackKeepsCaptionButtons_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<int>("buttons");
+    QTest::newRow("side panel floats itself") << "dxDockPanel1" << 2;
+    QTest::newRow("stacked panel floats itself") << "dpnlFileList" << 3;
+    QTest::newRow("tab panel floats its tabs") << "dpnlDynamicLyric" << 3;
+}
+
+void TestDocking::dockedBackKeepsCaptionButtons()
+{
+    QFETCH(QString, panel);
+    QFETCH(int, buttons);
+    DockWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    auto* dock = w.window->findChild<TdxDockPanel*>(panel);
+    QVERIFY(dock);
+    TdxDockCaption* caption = dock->CaptionBar();
+    const auto before = ShownButtons(caption);
+    QCOMPARE(before.size(), buttons);
+
+    QTest::mousePress(caption, Qt::LeftButton, {}, QPoint(50, 8));
+    QTest::mouseMove(caption, QPoint(200, 200));
+    QTest::mouseRelease(caption, Qt::LeftButton, {}, QPoint(300, 300));
+    QVERIFY(dock->FloatTarget()->IsFloating());
+    // Floating, nothing is left to maximise in or pin to.
+    QCOMPARE(ShownButtons(caption).size(), 1);
+
+    QTest::mouseDClick(caption, Qt::LeftButton, {}, QPoint(50, 8));
+    QVERIFY(!dock->FloatTarget()->IsFloating());
+    QCOMPARE(ShownButtons(caption), before);
+    // And they still act: the pin sends it behind a tab.
+    QTest::mouseClick(caption->AutoHideButton(), Qt::LeftButton);
+    QVERIFY(dock->IsAutoHidden());
 }
 
 void TestDocking::splitterAndMaximise()
