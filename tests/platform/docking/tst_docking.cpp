@@ -2,6 +2,7 @@
 // strip and slide, closing, floating and docking back, splitter, maximise.
 #include "platform/docking/Docking.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -93,6 +94,21 @@ struct DockWindow {
     QWidget* Caption(TdxDockPanel* panel) const { return panel->CaptionBar(); }
 };
 
+// Image format plugins mapped into this process; the kit's pictures must not
+// need them (loading them is a large part of the window's start-up).
+QStringList LoadedImagePlugins()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("/proc/self/maps unreadable")};
+    QStringList plugins;
+    for (const QByteArray& line : maps.readAll().split('\n'))
+        if (line.contains("/imageformats/"))
+            plugins << QString::fromLocal8Bit(line.mid(line.lastIndexOf(' ') + 1));
+    plugins.removeDuplicates();
+    return plugins;
+}
+
 bool SlideDone(TdxDockSite* site)
 {
     return site->SlideAnimation()->state() == QAbstractAnimation::Stopped;
@@ -102,6 +118,7 @@ bool SlideDone(TdxDockSite* site)
 class TestDocking : public QObject {
     Q_OBJECT
 private slots:
+    void captionButtonsDrawnInCode();
     void startLayout();
     void panelControlsFollowAlign();
     void autoHideSlidesOutAndBack();
@@ -114,6 +131,28 @@ private slots:
     void splitterAndMaximise();
     void captionBytesAndLook();
 };
+
+void TestDocking::captionButtonsDrawnInCode()
+{
+    DockWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    TdxDockCaption* caption = w.fileList->CaptionBar();
+    const QImage docked = caption->AutoHideButton()->icon().pixmap(10, 10).toImage();
+    for (QToolButton* button : {caption->CloseButton(), caption->AutoHideButton(), caption->MaximizeButton()}) {
+        QVERIFY2(button->isVisible(), qPrintable(button->objectName()));
+        QVERIFY2(!button->icon().isNull(), qPrintable(button->objectName()));
+    }
+    // Each button's picture follows its state.
+    const QImage maximise = caption->MaximizeButton()->icon().pixmap(10, 10).toImage();
+    QTest::mouseClick(caption->MaximizeButton(), Qt::LeftButton);
+    QVERIFY(caption->MaximizeButton()->icon().pixmap(10, 10).toImage() != maximise);
+    QTest::mouseClick(caption->MaximizeButton(), Qt::LeftButton);
+    QCOMPARE(caption->MaximizeButton()->icon().pixmap(10, 10).toImage(), maximise);
+    w.fileList->setAutoHide(true);
+    QVERIFY(caption->AutoHideButton()->icon().pixmap(10, 10).toImage() != docked);
+    w.window->grab();
+    QCOMPARE(LoadedImagePlugins(), QStringList());
+}
 
 void TestDocking::startLayout()
 {
