@@ -4,6 +4,7 @@
 // Measured offscreen and under X (a private Xvfb server, when installed).
 #include "app/Unit1.h"
 #include "platform/base/Application.h"
+#include "platform/mixer/TestMixer.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -82,8 +83,12 @@ private:
     long long mappedNs_ = 0;
 };
 
-int runPlayer(int argc, char** argv)
+// withMixer false: a mixer that answers at once stands in for the sound
+// server, to show what the window costs apart from the mixer's start writes.
+int runPlayer(int argc, char** argv, bool withMixer)
 {
+    if (!withMixer)
+        ReplaceMixerDeviceForTests(std::make_shared<TestMixer>());
     TApplication application(argc, argv);
     MapWatch watch;
     qApp->installEventFilter(&watch);
@@ -147,29 +152,35 @@ T medianOf(std::vector<T> v)
     return v[v.size() / 2];
 }
 
-// Alternates player and bare runs so both meet the same machine load.
+// Alternates the runs so all meet the same machine load.
 bool compare(const std::string& self, const char* platform, int runs)
 {
     setenv("QT_QPA_PLATFORM", platform, 1);
-    std::vector<double> playerMs, bareMs;
-    std::vector<long> playerKib, bareKib;
+    const char* const modes[] = {"bare", "player", "player-test-mixer"};
+    std::vector<double> ms[3];
+    std::vector<long> kib[3];
     for (int i = 0; i < runs; ++i) {
-        Sample p{}, b{};
-        if (!runChild(self, "player", p) || !runChild(self, "bare", b)) {
-            std::fprintf(stderr, "a start-up run failed (%s)\n", platform);
-            return false;
+        for (int m = 0; m < 3; ++m) {
+            Sample s{};
+            if (!runChild(self, modes[m], s)) {
+                std::fprintf(stderr, "a start-up run failed (%s, %s)\n", modes[m], platform);
+                return false;
+            }
+            ms[m].push_back(s.ms);
+            kib[m].push_back(s.kib);
         }
-        playerMs.push_back(p.ms);
-        playerKib.push_back(p.kib);
-        bareMs.push_back(b.ms);
-        bareKib.push_back(b.kib);
     }
-    const double pm = medianOf(playerMs), bm = medianOf(bareMs);
-    const long pk = medianOf(playerKib), bk = medianOf(bareKib);
-    std::printf("exec to window mapped, %s (median of %d):\n", platform, runs);
-    std::printf("  player window             %8.1f ms  %7.1f MB RSS once idle\n", pm, pk / 1024.0);
-    std::printf("  bare window, Chinese label %7.1f ms  %7.1f MB RSS once idle\n", bm, bk / 1024.0);
-    std::printf("  ratio                     %8.2fx    %7.2fx\n", pm / bm, static_cast<double>(pk) / bk);
+    const double bareMs = medianOf(ms[0]);
+    const long bareKib = medianOf(kib[0]);
+    std::printf("exec to window mapped, %s (median of %d; ratio to the bare window):\n", platform, runs);
+    const char* const labels[] = {"bare window, one Chinese label", "player window",
+                                  "player, mixer answering at once"};
+    for (int m = 0; m < 3; ++m) {
+        const double t = medianOf(ms[m]);
+        const long k = medianOf(kib[m]);
+        std::printf("  %-32s %7.1f ms %5.2fx   %6.1f MB RSS once idle %5.2fx\n", labels[m], t, t / bareMs,
+                    k / 1024.0, static_cast<double>(k) / bareKib);
+    }
     return true;
 }
 
@@ -209,8 +220,8 @@ pid_t startXvfb(std::string& display)
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "player")
-        return runPlayer(argc, argv);
+    if (mode == "player" || mode == "player-test-mixer")
+        return runPlayer(argc, argv, mode == "player");
     if (mode == "bare")
         return runBare(argc, argv);
 

@@ -9,6 +9,9 @@ TdxCustomDockControl::TdxCustomDockControl(QWidget* parent) : QWidget(parent) {}
 void TdxCustomDockControl::setDockType(int type)
 {
     dockType_ = type;
+    // While the form is loading, TdxDockSite::Loaded lays out once at the end.
+    if (!loaded_)
+        return;
     if (auto* site = ParentDockControl())
         site->ArrangeUpwards();
 }
@@ -42,7 +45,7 @@ void TdxCustomDockControl::setImageIndex(int index)
 {
     imageIndex_ = index;
     ApplyLook();
-    if (auto* site = ParentDockControl())
+    if (auto* site = loaded_ ? ParentDockControl() : nullptr)
         site->MemberChanged(this);
 }
 
@@ -53,7 +56,7 @@ void TdxCustomDockControl::setCaption(const QString& caption)
         setWindowTitle(caption);
     update();
     ApplyLook();
-    if (auto* site = ParentDockControl())
+    if (auto* site = loaded_ ? ParentDockControl() : nullptr)
         site->MemberChanged(this);
 }
 
