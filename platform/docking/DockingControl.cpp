@@ -2,7 +2,6 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/docking/DockingManager.h"
-#include "platform/docking/DockingSites.h"
 
 TdxCustomDockControl::TdxCustomDockControl(QWidget* parent) : QWidget(parent) {}
 
@@ -30,7 +29,7 @@ void TdxCustomDockControl::setAutoHide(bool autoHide)
 {
     if (autoHide == autoHide_)
         return;
-    TdxDockSite* root = loaded_ ? RootSite() : nullptr;
+    TdxCustomDockControl* root = loaded_ ? RootSite() : nullptr;
     if (!root) {
         autoHide_ = autoHide;  // the stored state, arranged when loaded
         return;
@@ -95,20 +94,18 @@ TdxCustomDockControl* TdxCustomDockControl::ParentDockControl() const
     return floating_ ? nullptr : qobject_cast<TdxCustomDockControl*>(parentWidget());
 }
 
-TdxDockSite* TdxCustomDockControl::RootSite() const
+TdxCustomDockControl* TdxCustomDockControl::RootSite() const
 {
-    const TdxCustomDockControl* control = this;
-    while (control) {
-        if (auto* root = qobject_cast<TdxDockSite*>(const_cast<TdxCustomDockControl*>(control)))
-            return root;
-        control = control->ParentDockControl();
-    }
+    for (auto* control = const_cast<TdxCustomDockControl*>(this); control; control = control->ParentDockControl())
+        if (control->IsRootSite())
+            return control;
     return nullptr;
 }
 
 bool TdxCustomDockControl::IsAutoHidden() const
 {
-    return autoHide_ && loaded_ && qobject_cast<TdxDockSite*>(parentWidget()) && !floating_;
+    const auto* site = qobject_cast<TdxCustomDockControl*>(parentWidget());
+    return autoHide_ && loaded_ && site && site->IsRootSite() && !floating_;
 }
 
 void TdxCustomDockControl::MakeFloating(QPoint globalPos)

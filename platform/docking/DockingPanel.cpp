@@ -2,7 +2,6 @@
 
 #include "platform/docking/DockingContainers.h"
 #include "platform/docking/DockingManager.h"
-#include "platform/docking/DockingSites.h"
 
 #include <QApplication>
 #include <QChildEvent>
