@@ -125,6 +125,9 @@ bool runChild(const std::string& self, const char* mode, Sample& sample)
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], STDOUT_FILENO);
+        // The offscreen platform's warnings would bury the figures.
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, STDERR_FILENO);
         execl(self.c_str(), self.c_str(), mode, static_cast<char*>(nullptr));
         _exit(127);
     }
