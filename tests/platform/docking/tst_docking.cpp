@@ -150,6 +150,13 @@ void TestDocking::captionButtonsDrawnInCode()
     QCOMPARE(caption->MaximizeButton()->icon().pixmap(10, 10).toImage(), maximise);
     w.fileList->setAutoHide(true);
     QVERIFY(caption->AutoHideButton()->icon().pixmap(10, 10).toImage() != docked);
+    // The tabs alone in their container: maximising changes no size, and the
+    // tab panel's button still shows it.
+    QToolButton* tabMaximise = w.dynamicLyric->CaptionBar()->MaximizeButton();
+    QCOMPARE(tabMaximise->icon().pixmap(10, 10).toImage(), maximise);
+    QTest::mouseClick(tabMaximise, Qt::LeftButton);
+    QCOMPARE(w.vert->MaximizedMember(), w.tabs);
+    QVERIFY(tabMaximise->icon().pixmap(10, 10).toImage() != maximise);
     w.window->grab();
     QCOMPARE(LoadedImagePlugins(), QStringList());
 }
