@@ -117,7 +117,8 @@ private slots:
         QVERIFY(t.view.isExpanded(model->index(0, 0)));
         QVERIFY(t.clicks.empty());   // filling raises no click
 
-        // Both kinds of node have a picture, drawn without the image plugins.
+        // Both kinds of node have a picture, drawn without the image plugins
+        // (checked in the first test: a plugin once loaded stays loaded).
         t.children(t.root());
         QVERIFY(!model->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
         QVERIFY(!t.root().data(Qt::DecorationRole).value<QIcon>().isNull());

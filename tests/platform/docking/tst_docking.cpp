@@ -118,6 +118,7 @@ bool SlideDone(TdxDockSite* site)
 class TestDocking : public QObject {
     Q_OBJECT
 private slots:
+    // First: a plugin once loaded stays for the rest of the process.
     void captionButtonsDrawnInCode();
     void startLayout();
     void panelControlsFollowAlign();
