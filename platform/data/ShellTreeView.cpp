@@ -3,10 +3,8 @@
 #include "platform/base/CodePage.h"
 
 #include <QCollator>
-#include <QFile>
-#include <QFileIconProvider>
-#include <QFileInfo>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStandardItemModel>
 #include <algorithm>
 #include <dirent.h>
@@ -42,6 +40,35 @@ std::vector<std::string> subfolders(const std::string& folder)
     }
     closedir(dir);
     return names;
+}
+// The tree's two pictures, drawn here: the system's icon theme and its image
+// plugins cost more at start-up than the whole tree.
+QIcon drawnIcon(void (*draw)(QPainter&))
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter);
+    return QIcon(picture);
+}
+
+void drawFolder(QPainter& p)
+{
+    p.setPen(QColor(150, 110, 20));
+    p.setBrush(QColor(240, 200, 80));
+    p.drawRect(QRectF(1.5, 4.5, 13, 9));
+    p.drawRect(QRectF(1.5, 2.5, 5, 2));
+}
+
+void drawComputer(QPainter& p)
+{
+    p.setPen(QColor(50, 50, 50));
+    p.setBrush(QColor(90, 150, 210));
+    p.drawRect(QRectF(1.5, 1.5, 13, 9));
+    p.setBrush(QColor(120, 120, 120));
+    p.drawRect(QRectF(5.5, 10.5, 5, 2));
+    p.drawRect(QRectF(2.5, 12.5, 11, 2));
 }
 }  // namespace
 
@@ -79,14 +106,16 @@ public:
 
     QStandardItem* folderItem(const QString& text, const std::string& path)
     {
-        auto* item = new QStandardItem(icons_.icon(QFileInfo(QFile::decodeName(QByteArray::fromStdString(path)))), text);
+        if (folderIcon_.isNull())
+            folderIcon_ = drawnIcon(drawFolder);
+        auto* item = new QStandardItem(folderIcon_, text);
         item->setData(QByteArray::fromStdString(path), PathRole);
         item->setData(false, ListedRole);
         item->setEditable(false);
         return item;
     }
 
-    QFileIconProvider icons_;
+    QIcon folderIcon_;  // one picture shared by every folder
 
 private:
     bool unlisted(const QModelIndex& parent) const
@@ -109,8 +138,7 @@ TShellTreeView::TShellTreeView(QWidget* parent) : QTreeView(parent), model_(new 
 void TShellTreeView::fill()
 {
     model_->clear();
-    auto* computer = new QStandardItem(model_->icons_.icon(QFileIconProvider::Computer),
-                                       FromSystemBytes(ComputerName));
+    auto* computer = new QStandardItem(drawnIcon(drawComputer), FromSystemBytes(ComputerName));
     computer->setData(true, VirtualRole);
     computer->setEditable(false);
     computer->appendRow(model_->folderItem(QStringLiteral("/"), "/"));

@@ -1,7 +1,7 @@
 #include "platform/docking/DockingAutoHide.h"
 
+#include "platform/docking/DockingControl.h"
 #include "platform/docking/DockingManager.h"
-#include "platform/docking/DockingSites.h"
 
 #include <QPainter>
 
@@ -20,8 +20,7 @@ QColor LookColor(const QWidget* w, const TdxCustomDockControl* control)
 }
 }  // namespace
 
-TdxAutoHideTab::TdxAutoHideTab(TdxCustomDockControl* control, TdxDockSite* site, QWidget* parent)
-    : QWidget(parent), control_(control), site_(site)
+TdxAutoHideTab::TdxAutoHideTab(TdxCustomDockControl* control, QWidget* parent) : QWidget(parent), control_(control)
 {
     setFont(LookFont(control));
     setAttribute(Qt::WA_Hover);
@@ -35,7 +34,7 @@ QString TdxAutoHideTab::Caption() const
 QSize TdxAutoHideTab::sizeHint() const
 {
     const int text = fontMetrics().horizontalAdvance(Caption());
-    return QSize(TdxDockSite::StripWidth, TabPadding + IconSize + TabPadding + text + TabPadding);
+    return QSize(TdxAutoHideStrip::Width, TabPadding + IconSize + TabPadding + text + TabPadding);
 }
 
 void TdxAutoHideTab::paintEvent(QPaintEvent*)
@@ -64,23 +63,23 @@ void TdxAutoHideTab::enterEvent(QEnterEvent* event)
 {
     QWidget::enterEvent(event);
     if (control_)
-        site_->PointerEnteredTab(control_);
+        emit PointerEntered(control_);
 }
 
 void TdxAutoHideTab::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
-    site_->PointerLeftTab(control_);
+    emit PointerLeft(control_);
 }
 
 void TdxAutoHideTab::mousePressEvent(QMouseEvent* event)
 {
     QWidget::mousePressEvent(event);
     if (control_)
-        site_->ShowAutoHidden(control_);
+        emit Pressed(control_);
 }
 
-TdxAutoHideStrip::TdxAutoHideStrip(TdxDockSite* site) : QWidget(site), site_(site)
+TdxAutoHideStrip::TdxAutoHideStrip(TdxCustomDockControl* site) : QWidget(site), site_(site)
 {
     setObjectName(QStringLiteral("autoHideStrip"));
 }
@@ -104,7 +103,10 @@ void TdxAutoHideStrip::SetControls(const QList<TdxCustomDockControl*>& controls)
     }
     tabs_.clear();
     for (TdxCustomDockControl* control : controls) {
-        auto* tab = new TdxAutoHideTab(control, site_, this);
+        auto* tab = new TdxAutoHideTab(control, this);
+        connect(tab, &TdxAutoHideTab::PointerEntered, this, &TdxAutoHideStrip::PointerEnteredTab);
+        connect(tab, &TdxAutoHideTab::PointerLeft, this, &TdxAutoHideStrip::PointerLeftTab);
+        connect(tab, &TdxAutoHideTab::Pressed, this, &TdxAutoHideStrip::TabPressed);
         tab->show();
         tabs_.append(tab);
     }

@@ -1,21 +1,26 @@
 #pragma once
 // The auto-hide strip along the root site's left edge: one tab (picture and
-// caption, written downwards) per auto-hidden control. Pointing at a tab
-// slides its control out.
+// caption, written downwards) per auto-hidden control. The strip only tells
+// where the pointer is; the site it belongs to decides what slides.
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
 class TdxCustomDockControl;
-class TdxDockSite;
 
 class TdxAutoHideTab : public QWidget {
     Q_OBJECT
 public:
-    TdxAutoHideTab(TdxCustomDockControl* control, TdxDockSite* site, QWidget* parent);
+    TdxAutoHideTab(TdxCustomDockControl* control, QWidget* parent);
     TdxCustomDockControl* Control() const { return control_; }
     QString Caption() const;
     QSize sizeHint() const override;
+
+signals:
+    void PointerEntered(TdxCustomDockControl* control);
+    // control is null once the control is gone.
+    void PointerLeft(TdxCustomDockControl* control);
+    void Pressed(TdxCustomDockControl* control);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -25,17 +30,25 @@ protected:
 
 private:
     QPointer<TdxCustomDockControl> control_;
-    TdxDockSite* site_;
 };
 
 class TdxAutoHideStrip : public QWidget {
     Q_OBJECT
 public:
-    explicit TdxAutoHideStrip(TdxDockSite* site);
+    static constexpr int Width = 24;
+
+    // site: the root site it lies in, whose look it takes.
+    explicit TdxAutoHideStrip(TdxCustomDockControl* site);
     // Rebuilds the tabs for these controls, top to bottom.
     void SetControls(const QList<TdxCustomDockControl*>& controls);
     QList<TdxAutoHideTab*> Tabs() const { return tabs_; }
     TdxAutoHideTab* TabOf(const TdxCustomDockControl* control) const;
+
+signals:
+    // Any tab's signals, passed on.
+    void PointerEnteredTab(TdxCustomDockControl* control);
+    void PointerLeftTab(TdxCustomDockControl* control);
+    void TabPressed(TdxCustomDockControl* control);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,6 +56,6 @@ protected:
 
 private:
     void PlaceTabs();
-    TdxDockSite* site_;
+    TdxCustomDockControl* site_;
     QList<TdxAutoHideTab*> tabs_;
 };

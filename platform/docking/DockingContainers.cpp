@@ -124,8 +124,10 @@ void TdxVertContainerDockSite::ToggleMaximized(TdxCustomDockControl* member)
 {
     maximized_ = (maximized_ == member || !DockedMembers().contains(member)) ? nullptr : member;
     ArrangeMembers();
+    // Caption buttons show the new state, also those of panels in a tab
+    // container and of a member whose size stayed.
     for (TdxCustomDockControl* m : DockedMembers())
-        m->ArrangeMembers();  // caption buttons show the new state
+        m->ArrangeTree();
 }
 
 TdxDockingSplitter::TdxDockingSplitter(TdxVertContainerDockSite* container, int index)

@@ -2,13 +2,15 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/docking/DockingManager.h"
-#include "platform/docking/DockingSites.h"
 
 TdxCustomDockControl::TdxCustomDockControl(QWidget* parent) : QWidget(parent) {}
 
 void TdxCustomDockControl::setDockType(int type)
 {
     dockType_ = type;
+    // While the form is loading, TdxDockSite::Loaded lays out once at the end.
+    if (!loaded_)
+        return;
     if (auto* site = ParentDockControl())
         site->ArrangeUpwards();
 }
@@ -27,7 +29,7 @@ void TdxCustomDockControl::setAutoHide(bool autoHide)
 {
     if (autoHide == autoHide_)
         return;
-    TdxDockSite* root = loaded_ ? RootSite() : nullptr;
+    TdxCustomDockControl* root = loaded_ ? RootSite() : nullptr;
     if (!root) {
         autoHide_ = autoHide;  // the stored state, arranged when loaded
         return;
@@ -42,7 +44,7 @@ void TdxCustomDockControl::setImageIndex(int index)
 {
     imageIndex_ = index;
     ApplyLook();
-    if (auto* site = ParentDockControl())
+    if (auto* site = loaded_ ? ParentDockControl() : nullptr)
         site->MemberChanged(this);
 }
 
@@ -53,7 +55,7 @@ void TdxCustomDockControl::setCaption(const QString& caption)
         setWindowTitle(caption);
     update();
     ApplyLook();
-    if (auto* site = ParentDockControl())
+    if (auto* site = loaded_ ? ParentDockControl() : nullptr)
         site->MemberChanged(this);
 }
 
@@ -92,20 +94,18 @@ TdxCustomDockControl* TdxCustomDockControl::ParentDockControl() const
     return floating_ ? nullptr : qobject_cast<TdxCustomDockControl*>(parentWidget());
 }
 
-TdxDockSite* TdxCustomDockControl::RootSite() const
+TdxCustomDockControl* TdxCustomDockControl::RootSite() const
 {
-    const TdxCustomDockControl* control = this;
-    while (control) {
-        if (auto* root = qobject_cast<TdxDockSite*>(const_cast<TdxCustomDockControl*>(control)))
-            return root;
-        control = control->ParentDockControl();
-    }
+    for (auto* control = const_cast<TdxCustomDockControl*>(this); control; control = control->ParentDockControl())
+        if (control->IsRootSite())
+            return control;
     return nullptr;
 }
 
 bool TdxCustomDockControl::IsAutoHidden() const
 {
-    return autoHide_ && loaded_ && qobject_cast<TdxDockSite*>(parentWidget()) && !floating_;
+    const auto* site = qobject_cast<TdxCustomDockControl*>(parentWidget());
+    return autoHide_ && loaded_ && site && site->IsRootSite() && !floating_;
 }
 
 void TdxCustomDockControl::MakeFloating(QPoint globalPos)
@@ -128,7 +128,7 @@ void TdxCustomDockControl::MakeFloating(QPoint globalPos)
     show();
     site->ArrangeUpwards();
     site->MemberChanged(this);
-    ArrangeMembers();
+    ArrangeTree();
 }
 
 void TdxCustomDockControl::DockBack()
@@ -144,6 +144,16 @@ void TdxCustomDockControl::DockBack()
             site->ActivateMember(this);
         site->ArrangeUpwards();
     }
+    // A layout that kept its size sends no resize: the panels inside would
+    // keep the caption buttons of a floating window.
+    ArrangeTree();
+}
+
+void TdxCustomDockControl::ArrangeTree()
+{
+    ArrangeMembers();
+    for (TdxCustomDockControl* control : findChildren<TdxCustomDockControl*>())
+        control->ArrangeMembers();
 }
 
 void TdxCustomDockControl::RememberHome()

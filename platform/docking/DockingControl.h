@@ -10,7 +10,6 @@
 #include <string>
 
 class TdxDockingManager;
-class TdxDockSite;
 
 // Ordinals as stored in the form definition.
 enum TdxDockingTypeEx { dtNone = 0, dtClient = 1, dtLeft = 2, dtTop = 3, dtRight = 4, dtBottom = 5 };
@@ -61,7 +60,7 @@ public:
     QList<TdxCustomDockControl*> DockedMembers() const;
     TdxCustomDockControl* ParentDockControl() const;
     // The root site this control is docked under, or null while floating.
-    TdxDockSite* RootSite() const;
+    TdxCustomDockControl* RootSite() const;
 
     bool IsFloating() const { return floating_; }
     bool IsAutoHidden() const;
@@ -82,6 +81,9 @@ public:
     // Lays out this control and every site above it, after a member came,
     // went, closed or changed its size.
     void ArrangeUpwards();
+    // Lays out this control and every dock control inside it, after its
+    // place changed (floated, docked back).
+    void ArrangeTree();
     // A member's caption, picture or place changed.
     virtual void MemberChanged(TdxCustomDockControl* member);
     // Brings a member to the front where members take turns (tabs).
@@ -91,6 +93,13 @@ protected:
     friend class TdxDockSite;
     void resizeEvent(QResizeEvent* event) override;
     virtual void ApplyLook() {}
+    // The root site's part in auto-hiding, which only TdxDockSite plays: it
+    // pins a control to its strip, brings it back, and puts away the one
+    // slid out.
+    virtual bool IsRootSite() const { return false; }
+    virtual void AutoHideControl(TdxCustomDockControl*) {}
+    virtual void RestoreAutoHidden(TdxCustomDockControl*) {}
+    virtual void HideAutoHiddenNow() {}
     // Where a control goes back to: its site and the member that followed it.
     void RememberHome();
     void ReturnHome();

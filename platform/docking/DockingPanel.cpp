@@ -2,13 +2,11 @@
 
 #include "platform/docking/DockingContainers.h"
 #include "platform/docking/DockingManager.h"
-#include "platform/docking/DockingSites.h"
 
 #include <QApplication>
 #include <QChildEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
@@ -16,25 +14,61 @@ namespace {
 enum TAlign { alNone = 0, alTop = 1, alBottom = 2, alLeft = 3, alRight = 4, alClient = 5 };
 constexpr int ButtonSize = 15;
 
-// A drawing pin: upright while docked, lying while auto-hidden.
-QIcon PinIcon(bool lying)
+// The caption buttons' pictures, drawn here rather than taken from the
+// style, whose pictures are image files that start the image plugins.
+template <class Draw>
+QIcon DrawnIcon(Draw draw)
 {
     QPixmap pixmap(12, 12);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setPen(Qt::black);
-    if (lying) {
-        painter.drawRect(4, 3, 6, 5);
-        painter.drawLine(4, 5, 10, 5);
-        painter.drawLine(0, 5, 3, 5);
-        painter.drawLine(3, 2, 3, 9);
-    } else {
-        painter.drawRect(3, 1, 5, 6);
-        painter.drawLine(6, 1, 6, 7);
-        painter.drawLine(1, 7, 10, 7);
-        painter.drawLine(5, 8, 5, 11);
-    }
+    draw(painter);
     return QIcon(pixmap);
+}
+
+// A drawing pin: upright while docked, lying while auto-hidden.
+QIcon PinIcon(bool lying)
+{
+    return DrawnIcon([lying](QPainter& painter) {
+        if (lying) {
+            painter.drawRect(4, 3, 6, 5);
+            painter.drawLine(4, 5, 10, 5);
+            painter.drawLine(0, 5, 3, 5);
+            painter.drawLine(3, 2, 3, 9);
+        } else {
+            painter.drawRect(3, 1, 5, 6);
+            painter.drawLine(6, 1, 6, 7);
+            painter.drawLine(1, 7, 10, 7);
+            painter.drawLine(5, 8, 5, 11);
+        }
+    });
+}
+
+QIcon CloseIcon()
+{
+    return DrawnIcon([](QPainter& painter) {
+        painter.setPen(QPen(Qt::black, 2));
+        painter.drawLine(2, 2, 9, 9);
+        painter.drawLine(9, 2, 2, 9);
+    });
+}
+
+// One window, its title bar thick; restoring shows two, one behind the other.
+QIcon MaximizeIcon(bool restore)
+{
+    return DrawnIcon([restore](QPainter& painter) {
+        if (restore) {
+            painter.drawRect(4, 1, 6, 5);
+            painter.drawLine(4, 2, 10, 2);
+            painter.fillRect(1, 5, 7, 6, Qt::white);
+            painter.drawRect(1, 5, 6, 5);
+            painter.drawLine(1, 6, 7, 6);
+        } else {
+            painter.drawRect(1, 1, 9, 9);
+            painter.drawLine(1, 2, 10, 2);
+        }
+    });
 }
 
 QToolButton* MakeButton(QWidget* parent, const QString& name, const QString& tip)
@@ -56,7 +90,7 @@ TdxDockCaption::TdxDockCaption(TdxDockPanel* panel)
       close_(MakeButton(this, QStringLiteral("btnClose"), tr("Close")))
 {
     setObjectName(QStringLiteral("caption"));
-    close_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    close_->setIcon(CloseIcon());
     connect(close_, &QToolButton::clicked, panel_, &TdxDockPanel::Close);
     connect(autoHide_, &QToolButton::clicked, panel_, [this] { panel_->setAutoHide(!panel_->AutoHide()); });
     connect(maximize_, &QToolButton::clicked, panel_, [this] {
@@ -77,12 +111,18 @@ void TdxDockCaption::UpdateButtons()
     TdxCustomDockControl* member = nullptr;
     TdxVertContainerDockSite* container = panel_->MaximizeContainer(&member);
     maximize_->setVisible(container != nullptr);
-    if (container)
-        maximize_->setIcon(style()->standardIcon(container->MaximizedMember() == member ? QStyle::SP_TitleBarNormalButton
-                                                                                        : QStyle::SP_TitleBarMaxButton));
+    // Pictures are drawn again only when the state they show changes.
+    const int restore = container && container->MaximizedMember() == member ? 1 : 0;
+    if (container && restore != restoreShown_) {
+        maximize_->setIcon(MaximizeIcon(restore != 0));
+        restoreShown_ = restore;
+    }
     const bool autoHidden = panel_->IsAutoHidden();
     autoHide_->setVisible(autoHidden || panel_->RootSite() != nullptr);
-    autoHide_->setIcon(PinIcon(autoHidden));
+    if (int(autoHidden) != lyingPinShown_) {
+        autoHide_->setIcon(PinIcon(autoHidden));
+        lyingPinShown_ = autoHidden;
+    }
     PlaceButtons();
 }
 
@@ -184,8 +224,9 @@ void TdxDockCaption::mouseDoubleClickEvent(QMouseEvent* event)
     }
 }
 
-TdxDockPanel::TdxDockPanel(QWidget* parent) : TdxCustomDockControl(parent), caption_(new TdxDockCaption(this))
+TdxDockPanel::TdxDockPanel(QWidget* parent) : TdxCustomDockControl(parent)
 {
+    caption_ = new TdxDockCaption(this);
     ApplyLook();
 }
 

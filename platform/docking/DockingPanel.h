@@ -35,6 +35,8 @@ private:
     QToolButton* maximize_;
     QToolButton* autoHide_;
     QToolButton* close_;
+    int restoreShown_ = -1;   // which picture the buttons show, -1 none yet
+    int lyingPinShown_ = -1;
     bool pressed_ = false;
     QPoint pressGlobal_;
     QPoint pressOffset_;  // from the dragged control's top-left
@@ -73,7 +75,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TdxDockCaption* caption_;
     bool closed_ = false;
     bool arrangeQueued_ = false;
+    // Made in the constructor's body: adding it as a child already runs
+    // childEvent, which reads the flags above.
+    TdxDockCaption* caption_ = nullptr;
 };

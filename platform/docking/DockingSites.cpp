@@ -1,6 +1,5 @@
 #include "platform/docking/DockingSites.h"
 
-#include "platform/docking/DockingAutoHide.h"
 #include "platform/docking/DockingManager.h"
 
 #include <QEvent>
@@ -58,6 +57,9 @@ TdxDockSite::TdxDockSite(QWidget* parent)
       showTimer_(new QTimer(this)), hideTimer_(new QTimer(this))
 {
     strip_->hide();
+    connect(strip_, &TdxAutoHideStrip::PointerEnteredTab, this, &TdxDockSite::PointerEnteredTab);
+    connect(strip_, &TdxAutoHideStrip::PointerLeftTab, this, &TdxDockSite::PointerLeftTab);
+    connect(strip_, &TdxAutoHideStrip::TabPressed, this, &TdxDockSite::ShowAutoHidden);
     slide_->setPropertyName("geometry");
     showTimer_->setSingleShot(true);
     hideTimer_->setSingleShot(true);

@@ -1,13 +1,13 @@
 #pragma once
 // Dock sites: a layout site places its members by their DockType, the root
 // site also keeps the auto-hide strip and slides auto-hidden panels out of it.
+#include "platform/docking/DockingAutoHide.h"
 #include "platform/docking/DockingControl.h"
 
 #include <QPointer>
 
 class QPropertyAnimation;
 class QTimer;
-class TdxAutoHideStrip;
 
 // Members docked at a side take their OriginalWidth/OriginalHeight across
 // that side, in stored order; client members share the rest, later ones on
@@ -33,22 +33,22 @@ public:
     void Loaded(TdxDockingManager* manager);
 
     TdxAutoHideStrip* AutoHideStrip() const { return strip_; }
-    static constexpr int StripWidth = 24;
+    static constexpr int StripWidth = TdxAutoHideStrip::Width;
 
     // Slides an auto-hidden control out over the layout, or back.
     void ShowAutoHidden(TdxCustomDockControl* control);
     void HideAutoHidden();
     // Puts a shown auto-hidden control away without sliding.
-    void HideAutoHiddenNow();
+    void HideAutoHiddenNow() override;
     TdxCustomDockControl* ShownAutoHidden() const { return shown_; }
     // The slide; its finished() signal marks the end of a slide out or back.
     QPropertyAnimation* SlideAnimation() const { return slide_; }
 
     // Pins a docked control to the strip, and back to where it was docked.
-    void AutoHideControl(TdxCustomDockControl* control);
-    void RestoreAutoHidden(TdxCustomDockControl* control);
+    void AutoHideControl(TdxCustomDockControl* control) override;
+    void RestoreAutoHidden(TdxCustomDockControl* control) override;
 
-    // Pointer entry points, also used by the strip's tabs.
+    // Pointer entry points, fed by the strip's tabs.
     void PointerEnteredTab(TdxCustomDockControl* control);
     void PointerLeftTab(TdxCustomDockControl* control);
 
@@ -56,6 +56,7 @@ public:
     void MemberChanged(TdxCustomDockControl* member) override;
 
 protected:
+    bool IsRootSite() const override { return true; }
     QRect MembersRect() const override;
     void ApplyLook() override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -58,6 +58,21 @@ struct Tree {
     }
 };
 
+// Image format plugins mapped into this process; the tree's pictures must
+// not need them (loading them is a large part of the window's start-up).
+QStringList loadedImagePlugins()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("/proc/self/maps unreadable")};
+    QStringList plugins;
+    for (const QByteArray& line : maps.readAll().split('\n'))
+        if (line.contains("/imageformats/"))
+            plugins << QString::fromLocal8Bit(line.mid(line.lastIndexOf(' ') + 1));
+    plugins.removeDuplicates();
+    return plugins;
+}
+
 QString realPath(const QString& path)
 {
     return QFileInfo(path).canonicalFilePath();
@@ -101,6 +116,15 @@ private slots:
         QCOMPARE(t.children(model->index(0, 0)), QStringList{"/"});
         QVERIFY(t.view.isExpanded(model->index(0, 0)));
         QVERIFY(t.clicks.empty());   // filling raises no click
+
+        // Both kinds of node have a picture, drawn without the image plugins
+        // (checked in the first test: a plugin once loaded stays loaded).
+        t.children(t.root());
+        QVERIFY(!model->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+        QVERIFY(!t.root().data(Qt::DecorationRole).value<QIcon>().isNull());
+        QVERIFY(!t.root().model()->index(0, 0, t.root()).data(Qt::DecorationRole).value<QIcon>().isNull());
+        t.view.grab();
+        QCOMPARE(loadedImagePlugins(), QStringList());
     }
 
     void foldersOnlyNoHiddenSorted()

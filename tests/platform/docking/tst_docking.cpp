@@ -2,6 +2,7 @@
 // strip and slide, closing, floating and docking back, splitter, maximise.
 #include "platform/docking/Docking.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -93,6 +94,21 @@ struct DockWindow {
     QWidget* Caption(TdxDockPanel* panel) const { return panel->CaptionBar(); }
 };
 
+// Image format plugins mapped into this process; the kit's pictures must not
+// need them (loading them is a large part of the window's start-up).
+QStringList LoadedImagePlugins()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("/proc/self/maps unreadable")};
+    QStringList plugins;
+    for (const QByteArray& line : maps.readAll().split('\n'))
+        if (line.contains("/imageformats/"))
+            plugins << QString::fromLocal8Bit(line.mid(line.lastIndexOf(' ') + 1));
+    plugins.removeDuplicates();
+    return plugins;
+}
+
 bool SlideDone(TdxDockSite* site)
 {
     return site->SlideAnimation()->state() == QAbstractAnimation::Stopped;
@@ -102,6 +118,8 @@ bool SlideDone(TdxDockSite* site)
 class TestDocking : public QObject {
     Q_OBJECT
 private slots:
+    // First: a plugin once loaded stays for the rest of the process.
+    void captionButtonsDrawnInCode();
     void startLayout();
     void panelControlsFollowAlign();
     void autoHideSlidesOutAndBack();
@@ -109,9 +127,40 @@ private slots:
     void closeHidesPanelWhereItIs();
     void dragOutFloatsAndDoubleClickDocksBack();
     void tabCaptionFloatsTheTabs();
+    void dockedBackKeepsCaptionButtons_data();
+    void dockedBackKeepsCaptionButtons();
     void splitterAndMaximise();
     void captionBytesAndLook();
 };
+
+void TestDocking::captionButtonsDrawnInCode()
+{
+    DockWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    TdxDockCaption* caption = w.fileList->CaptionBar();
+    const QImage docked = caption->AutoHideButton()->icon().pixmap(10, 10).toImage();
+    for (QToolButton* button : {caption->CloseButton(), caption->AutoHideButton(), caption->MaximizeButton()}) {
+        QVERIFY2(button->isVisible(), qPrintable(button->objectName()));
+        QVERIFY2(!button->icon().isNull(), qPrintable(button->objectName()));
+    }
+    // Each button's picture follows its state.
+    const QImage maximise = caption->MaximizeButton()->icon().pixmap(10, 10).toImage();
+    QTest::mouseClick(caption->MaximizeButton(), Qt::LeftButton);
+    QVERIFY(caption->MaximizeButton()->icon().pixmap(10, 10).toImage() != maximise);
+    QTest::mouseClick(caption->MaximizeButton(), Qt::LeftButton);
+    QCOMPARE(caption->MaximizeButton()->icon().pixmap(10, 10).toImage(), maximise);
+    w.fileList->setAutoHide(true);
+    QVERIFY(caption->AutoHideButton()->icon().pixmap(10, 10).toImage() != docked);
+    // The tabs alone in their container: maximising changes no size, and the
+    // tab panel's button still shows it.
+    QToolButton* tabMaximise = w.dynamicLyric->CaptionBar()->MaximizeButton();
+    QCOMPARE(tabMaximise->icon().pixmap(10, 10).toImage(), maximise);
+    QTest::mouseClick(tabMaximise, Qt::LeftButton);
+    QCOMPARE(w.vert->MaximizedMember(), w.tabs);
+    QVERIFY(tabMaximise->icon().pixmap(10, 10).toImage() != maximise);
+    w.window->grab();
+    QCOMPARE(LoadedImagePlugins(), QStringList());
+}
 
 void TestDocking::startLayout()
 {
@@ -342,6 +391,54 @@ void TestDocking::tabCaptionFloatsTheTabs()
     QCOMPARE(w.tabs->TabBar()->count(), 2);
     QVERIFY(w.lyric->isVisible());
     QCOMPARE(w.tabs->ActiveChildIndex(), 1);
+}
+
+namespace {
+// Which caption buttons show, and where, right to left.
+QList<QPair<QString, int>> ShownButtons(TdxDockCaption* caption)
+{
+    QList<QPair<QString, int>> shown;
+    for (QToolButton* button : {caption->CloseButton(), caption->AutoHideButton(), caption->MaximizeButton()})
+        if (button->isVisibleTo(caption))
+            shown.append({button->objectName(), button->x()});
+    return shown;
+}
+}  // namespace
+
+void TestDocking::dockedBackKeepsCaptionButtons_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<int>("buttons");
+    QTest::newRow("side panel floats itself") << "dxDockPanel1" << 2;
+    QTest::newRow("stacked panel floats itself") << "dpnlFileList" << 3;
+    QTest::newRow("tab panel floats its tabs") << "dpnlDynamicLyric" << 3;
+}
+
+void TestDocking::dockedBackKeepsCaptionButtons()
+{
+    QFETCH(QString, panel);
+    QFETCH(int, buttons);
+    DockWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    auto* dock = w.window->findChild<TdxDockPanel*>(panel);
+    QVERIFY(dock);
+    TdxDockCaption* caption = dock->CaptionBar();
+    const auto before = ShownButtons(caption);
+    QCOMPARE(before.size(), buttons);
+
+    QTest::mousePress(caption, Qt::LeftButton, {}, QPoint(50, 8));
+    QTest::mouseMove(caption, QPoint(200, 200));
+    QTest::mouseRelease(caption, Qt::LeftButton, {}, QPoint(300, 300));
+    QVERIFY(dock->FloatTarget()->IsFloating());
+    // Floating, nothing is left to maximise in or pin to.
+    QCOMPARE(ShownButtons(caption).size(), 1);
+
+    QTest::mouseDClick(caption, Qt::LeftButton, {}, QPoint(50, 8));
+    QVERIFY(!dock->FloatTarget()->IsFloating());
+    QCOMPARE(ShownButtons(caption), before);
+    // And they still act: the pin sends it behind a tab.
+    QTest::mouseClick(caption->AutoHideButton(), Qt::LeftButton);
+    QVERIFY(dock->IsAutoHidden());
 }
 
 void TestDocking::splitterAndMaximise()
