@@ -363,14 +363,19 @@ void TfrmMain::ApplicationEvents1Idle(TObject*, bool&)
     btnPrior->SetEnabled(FFileCount > 0 && dxMemData->RecNo() != 1);
     btnNext->SetEnabled(dxMemData->RecordCount() != dxMemData->RecNo());
 
-    if (FPlaying && cbxPlay->Checked() && DeviceOpen() && FPlayer->Mode() == mpStopped && btnNext->Enabled())
+    if (FPlaying && cbxPlay->Checked() && PlayerMode() == mpStopped && btnNext->Enabled())
         btnNextClick(nullptr);
-    if (DeviceOpen() && FPlayer->Mode() == mpStopped)
+    if (PlayerMode() == mpStopped)
         btnStopClick(nullptr);
-    if (DeviceOpen() && FPlayer->Mode() == mpPaused)
+    if (PlayerMode() == mpPaused)
         pnlPlayFile->SetCaption(SystemText("暫停 Paused"));
     else
         pnlPlayFile->SetCaption(FCurrentTitle);
+}
+
+TMPModes TfrmMain::PlayerMode() const
+{
+    return DeviceOpen() ? FPlayer->Mode() : mpNotReady;
 }
 
 // ---- Volume and mute -------------------------------------------------------

@@ -119,5 +119,5 @@ void TestWindow::screenshot()
         QVERIFY(picture.save(qEnvironmentVariable("PLAYER_SOURCE_DIR") + "/docs/main-window.png"));
 }
 
-QTEST_MAIN(TestWindow)
+PLAYER_TEST_MAIN(TestWindow)
 #include "tst_window.moc"
