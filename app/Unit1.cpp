@@ -15,6 +15,8 @@
 #include "platform/base/TextFile.h"
 #include "platform/base/Timer.h"
 
+#include <optional>
+
 TfrmMain* frmMain = nullptr;
 
 namespace {
@@ -363,9 +365,21 @@ void TfrmMain::ApplicationEvents1Idle(TObject*, bool&)
     btnPrior->SetEnabled(FFileCount > 0 && dxMemData->RecNo() != 1);
     btnNext->SetEnabled(dxMemData->RecordCount() != dxMemData->RecNo());
 
-    if (FPlaying && cbxPlay->Checked() && PlayerMode() == mpStopped && btnNext->Enabled())
-        btnNextClick(nullptr);
-    if (PlayerMode() == mpStopped)
+    // One reading of the mode serves the advance and the stop: a song that
+    // ended between two readings would be stopped instead of advanced. Only
+    // after an advance is the mode read again, from the device it opened.
+    std::optional<TMPModes> mode;
+    bool advanced = false;
+    if (FPlaying && cbxPlay->Checked()) {
+        mode = PlayerMode();
+        if (*mode == mpStopped && btnNext->Enabled()) {
+            btnNextClick(nullptr);
+            advanced = true;
+        }
+    }
+    if (!mode || advanced)
+        mode = PlayerMode();
+    if (*mode == mpStopped)
         btnStopClick(nullptr);
     if (PlayerMode() == mpPaused)
         pnlPlayFile->SetCaption(SystemText("暫停 Paused"));
