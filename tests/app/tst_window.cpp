@@ -3,6 +3,7 @@
 #include "platform/data/DBGrid.h"
 #include "platform/docking/Docking.h"
 #include "platform/base/ImageList.h"
+#include "platform/base/Panel.h"
 #include "platform/base/Timer.h"
 
 #include <QCloseEvent>
@@ -15,6 +16,8 @@ class TestWindow : public QObject {
 private slots:
     void startState();
     void gridsShowTheirStoredColumns();
+    void lengthReadOutIsFixedAtTheRight_data();
+    void lengthReadOutIsFixedAtTheRight();
     void firstIdlePassDisablesTheCommands();
     void closingRunsFormCloseAndEndsTheLoop();
     void screenshot();
@@ -72,6 +75,35 @@ void TestWindow::gridsShowTheirStoredColumns()
     QCOMPARE(lyricColumns, 1);
     QVERIFY(!lyrics->ShowHeader());
     QVERIFY(!lyrics->showGrid());
+}
+
+void TestWindow::lengthReadOutIsFixedAtTheRight_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("length");
+    QTest::newRow("at start") << "" << "";
+    QTest::newRow("empty title") << "" << "03:05";
+    QTest::newRow("short title") << "a" << "00:03";
+    QTest::newRow("title wider than the bar") << QString(80, 'W') << "123:45";
+}
+
+// Inside its 3-pixel frame the media bar's read-out holds, left to right, the
+// 6-pixel spacer, the title taking the rest, and the length, 40 x 16 at the
+// right edge whatever the texts.
+void TestWindow::lengthReadOutIsFixedAtTheRight()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, length);
+    WindowFixture f;
+    TfrmMain& w = f.window();
+    w.pnlPlayFile->SetCaption(title.toStdString());
+    w.pnlPlayTime->SetCaption(length.toStdString());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    QCOMPARE(w.Panel12->size(), QSize(240, 22));
+    QCOMPARE(w.Panel13->geometry(), QRect(3, 3, 6, 16));
+    QCOMPARE(w.pnlPlayFile->geometry(), QRect(9, 3, 188, 16));
+    QCOMPARE(w.pnlPlayTime->geometry(), QRect(197, 3, 40, 16));
 }
 
 void TestWindow::firstIdlePassDisablesTheCommands()
