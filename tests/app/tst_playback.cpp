@@ -670,13 +670,18 @@ void TestPlayback::priorAtFirstNextAtLast()
     QCOMPARE(w.pnlPlayFile->Caption(), std::string("c third"));
     QCOMPARE(Current(*w.dxMemData2, "Desc"), std::string("c zero"));
 
-    // At the last song, with the first row selected: next plays it again.
+    // At the last song, with the first row selected: next plays it again
+    // from its beginning.
     ClickRow(w, 0);
     f.idlePass();
+    WindowFixture::runLoop(450);
+    const int played = w.Player()->Position();
+    QVERIFY2(played >= 300, qPrintable(QString::number(played)));
     QTest::mouseClick(w.btnNext, Qt::LeftButton);
     QCOMPARE(w.dxMemData->RecNo(), 3);
     QCOMPARE(w.pnlPlayFile->Caption(), std::string("c third"));
     QCOMPARE(w.Player()->Mode(), mpPlaying);
+    QVERIFY2(w.Player()->Position() < 150, qPrintable(QString::number(w.Player()->Position())));
     QVERIFY(f.errors.empty());
 }
 
@@ -750,19 +755,33 @@ void TestPlayback::closing()
     QTest::keyClick(&slider, Qt::Key_End);   // the read-out now shows the song's length
     const std::string time = w.pnlTime->Caption();
     QVERIFY(time != "00:00");
+    const std::string lyricText = w.memLyric->Text();
+    QVERIFY(!lyricText.empty());
+    // Only an open song has a running timer and lyric lines for the close to end.
+    const bool open = state != State::Stopped;
+    QCOMPARE(w.Timer1->Enabled(), open);
+    QCOMPARE(w.dxMemData2->RecordCount(), open ? 4 : 0);
+    if (open)
+        QCOMPARE(w.pnlCurrentText->Caption(), std::string("three"));
     const QPointer<TMediaPlayer> player = w.Player();
 
     QVERIFY(w.close());
+    QVERIFY(!w.isVisible());
     QVERIFY(player.isNull());   // freed by the close handler
-    QVERIFY(!w.Timer1->Enabled());
-    QCOMPARE(w.dxMemData2->RecordCount(), 0);
-    if (state == State::Stopped) {   // no stop: the read-outs keep their texts
-        QCOMPARE(w.pnlTime->Caption(), time);
-        QCOMPARE(slider.Position(), slider.Max());
-    } else {
+    if (open) {
+        // The stop ran: its slider reset found the line of 00:00 before the
+        // lyric table closed.
+        QVERIFY(!w.Timer1->Enabled());
+        QCOMPARE(w.dxMemData2->RecordCount(), 0);
         QCOMPARE(w.pnlTime->Caption(), std::string("00:00"));
         QCOMPARE(slider.Position(), 0);
+        QCOMPARE(w.pnlCurrentText->Caption(), std::string("zero"));
+    } else {
+        // No stop: the read-outs keep their texts.
+        QCOMPARE(w.pnlTime->Caption(), time);
+        QCOMPARE(slider.Position(), slider.Max());
     }
+    QCOMPARE(w.memLyric->Text(), lyricText);
     QCOMPARE(w.pnlPlayFile->Caption(), state == State::Paused ? Text("暫停 Paused") : std::string("a first"));
     QVERIFY(f.errors.empty());
 }
