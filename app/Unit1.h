@@ -73,7 +73,8 @@ public:
 
 protected:
     // The open song's mode as the idle pass reads it; mpNotReady, without a
-    // query, while no device is open.
+    // query, while no device is open. Virtual so that a test can let a song
+    // end right after a reading.
     virtual TMPModes PlayerMode() const;
 
 private:
