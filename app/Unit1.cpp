@@ -16,6 +16,7 @@
 #include "platform/base/Timer.h"
 
 #include <algorithm>
+#include <optional>
 
 TfrmMain* frmMain = nullptr;
 
@@ -405,14 +406,31 @@ void TfrmMain::ApplicationEvents1Idle(TObject*, bool&)
     btnPrior->SetEnabled(FFileCount > 0 && dxMemData->RecNo() != 1);
     btnNext->SetEnabled(dxMemData->RecordCount() != dxMemData->RecNo());
 
-    if (FPlaying && cbxPlay->Checked() && DeviceOpen() && FPlayer->Mode() == mpStopped && btnNext->Enabled())
-        btnNextClick(nullptr);
-    if (DeviceOpen() && FPlayer->Mode() == mpStopped)
+    // One reading of the mode serves the advance and the stop: a song that
+    // ended between two readings would be stopped instead of advanced. Only
+    // after an advance is the mode read again, from the device it opened.
+    std::optional<TMPModes> mode;
+    bool advanced = false;
+    if (FPlaying && cbxPlay->Checked()) {
+        mode = PlayerMode();
+        if (*mode == mpStopped && btnNext->Enabled()) {
+            btnNextClick(nullptr);
+            advanced = true;
+        }
+    }
+    if (!mode || advanced)
+        mode = PlayerMode();
+    if (*mode == mpStopped)
         btnStopClick(nullptr);
-    if (DeviceOpen() && FPlayer->Mode() == mpPaused)
+    if (PlayerMode() == mpPaused)
         pnlPlayFile->SetCaption(SystemText("暫停 Paused"));
     else
         pnlPlayFile->SetCaption(FCurrentTitle);
+}
+
+TMPModes TfrmMain::PlayerMode() const
+{
+    return DeviceOpen() ? FPlayer->Mode() : mpNotReady;
 }
 
 // ---- Volume and mute -------------------------------------------------------

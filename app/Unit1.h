@@ -3,6 +3,7 @@
 // events, and the player state they share.
 #include "platform/data/FileSearch.h"
 #include "platform/base/Forms.h"
+#include "platform/media/MediaPlayer.h"
 #include "ui_Unit1.h"
 
 #include <cstdint>
@@ -15,7 +16,6 @@ class TdxMemData;
 class TField;
 class TImageList;
 class TkxVolumeController;
-class TMediaPlayer;
 class TTimer;
 class TdxDBGridColumn;
 
@@ -70,6 +70,12 @@ public:
 
     // The media player exists from the end of FormCreate until FormClose.
     TMediaPlayer* Player() const { return FPlayer; }
+
+protected:
+    // The open song's mode as the idle pass reads it; mpNotReady, without a
+    // query, while no device is open. Virtual so that a test can let a song
+    // end right after a reading.
+    virtual TMPModes PlayerMode() const;
 
 private:
     void createStoredComponents();

@@ -38,7 +38,3 @@ private:
 
 // The one application object, as the components reach it.
 extern TApplication* Application;
-
-// Reports an error the way the application does, also where no TApplication
-// exists (the components' tests).
-void ReportError(const std::string& message);

@@ -4,6 +4,7 @@
 // RaiseEvent, so an error ends that handler only and reaches the report.
 #include <QObject>
 #include <functional>
+#include <string>
 
 using TObject = QObject;
 using TNotifyEvent = std::function<void(TObject* Sender)>;
@@ -18,6 +19,10 @@ using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TSh
 // program itself (a write of a slider's position) calls its handler directly,
 // so that an error goes on to the code that made the write.
 void RaiseEvent(const std::function<void()>& handler) noexcept;
+
+// Reports an error the way the application does (its message box, or the
+// report a test put in its place), also where no application object exists.
+void ReportError(const std::string& message);
 
 // Binds a member handler to an event, checked by the compiler:
 //   btnPlay->OnClick = Bind(this, &TfrmMain::btnPlayClick);

@@ -1,7 +1,5 @@
 #include "platform/base/Forms.h"
 
-#include "platform/base/Application.h"
-
 #include <QCloseEvent>
 #include <QCoreApplication>
 

@@ -9,9 +9,11 @@
 #include "platform/mixer/MixerDevice.h"
 #include "platform/media/NullOutput.h"
 #include "platform/mixer/TestMixer.h"
+#include "tests/platform/base/ApplicationTestMain.h"
 
 #include <QEventLoop>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,13 @@ struct WindowFixture {
     enum class Speakers { TestMixer, System, None };
 
     explicit WindowFixture(Speakers speakers = Speakers::TestMixer)
+        : WindowFixture(speakers, [] { return std::unique_ptr<TfrmMain>(ConstructForm(frmMain)); })
+    {
+    }
+
+    // With a window of a class derived from the program's, built by `build`
+    // (which must name it in frmMain before its create handler runs).
+    WindowFixture(Speakers speakers, const std::function<std::unique_ptr<TfrmMain>()>& build)
     {
         TApplication::SetErrorReport([this](const std::string& message) { errors.push_back(message); });
         TMediaPlayer::SetOutputFactory([] { return std::make_unique<NullOutput>(); });
@@ -30,7 +39,7 @@ struct WindowFixture {
             ReplaceMixerDeviceForTests(nullptr);
         }
         replacedMixer_ = speakers != Speakers::System;
-        form = ConstructForm(frmMain);
+        form = build();
         form->show();
     }
 

@@ -10,8 +10,10 @@
 #include "platform/base/Timer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <sys/socket.h>
@@ -63,6 +65,30 @@ bool MakeSocket(const QString& path)
     return bound;
 }
 
+// The program's window, except that its idle pass can be held up right after
+// it reads the mode of a playing song, until that song has ended: the end then
+// falls inside the pass, after the reading, as when the window thread is
+// preempted there.
+class PreemptedWindow : public TfrmMain {
+public:
+    PreemptedWindow() { frmMain = this; }   // before the create handler runs
+    mutable bool holdNextReading = false;
+
+protected:
+    TMPModes PlayerMode() const override
+    {
+        const TMPModes mode = TfrmMain::PlayerMode();
+        if (holdNextReading && mode == mpPlaying) {
+            holdNextReading = false;
+            QElapsedTimer held;
+            held.start();
+            while (TfrmMain::PlayerMode() != mpStopped && held.elapsed() < 5000)
+                QThread::msleep(5);
+        }
+        return mode;
+    }
+};
+
 }  // namespace
 
 Q_DECLARE_METATYPE(State)
@@ -106,6 +132,7 @@ private slots:
 
     void roadOfOneRequest();
     void untickedStopsAtTheEnd();
+    void songEndingDuringThePassIsAdvanced();
     void songEndNoticedWhileSliderHeld();
     void buttonStates_data();
     void buttonStates();
@@ -251,6 +278,34 @@ void TestPlayback::untickedStopsAtTheEnd()
     QCOMPARE(w.dxMemData->RecNo(), 2);
     QVERIFY(!w.Timer1->Enabled());
     QVERIFY(w.btnPlay->Enabled() && !w.btnStop->Enabled());
+    QVERIFY(f.errors.empty());
+}
+
+// A song that ends while a pass runs, after the pass has read its mode, is
+// advanced by the next pass like any other end: play-all goes on.
+void TestPlayback::songEndingDuringThePassIsAdvanced()
+{
+    PreemptedWindow* window = nullptr;
+    WindowFixture f(WindowFixture::Speakers::TestMixer, [&] { return ConstructForm(window); });
+    TfrmMain& w = f.window();
+    QVERIFY(ListFolder(w, folder("songs")));
+    DoubleClickRow(w, 1);   // "b second", one second long
+    QCOMPARE(w.pnlPlayFile->Caption(), std::string("b second"));
+    QVERIFY(w.cbxPlay->Checked());
+    f.idlePass();
+    QVERIFY(w.btnNext->Enabled());
+
+    window->holdNextReading = true;
+    f.idlePass();   // reads "playing"; the song ends before the pass goes on
+    QVERIFY(!window->holdNextReading);
+    QVERIFY2(w.Player()->DeviceOpen(), "the pass stopped a song it had read as playing");
+    QCOMPARE(w.Player()->Mode(), mpStopped);
+
+    f.idlePass();
+    QCOMPARE(w.pnlPlayFile->Caption(), std::string("c third"));
+    QCOMPARE(w.dxMemData->RecNo(), 3);
+    QCOMPARE(w.Player()->Mode(), mpPlaying);
+    QVERIFY(w.Timer1->Enabled());
     QVERIFY(f.errors.empty());
 }
 
@@ -615,13 +670,18 @@ void TestPlayback::priorAtFirstNextAtLast()
     QCOMPARE(w.pnlPlayFile->Caption(), std::string("c third"));
     QCOMPARE(Current(*w.dxMemData2, "Desc"), std::string("c zero"));
 
-    // At the last song, with the first row selected: next plays it again.
+    // At the last song, with the first row selected: next plays it again
+    // from its beginning.
     ClickRow(w, 0);
     f.idlePass();
+    WindowFixture::runLoop(450);
+    const int played = w.Player()->Position();
+    QVERIFY2(played >= 300, qPrintable(QString::number(played)));
     QTest::mouseClick(w.btnNext, Qt::LeftButton);
     QCOMPARE(w.dxMemData->RecNo(), 3);
     QCOMPARE(w.pnlPlayFile->Caption(), std::string("c third"));
     QCOMPARE(w.Player()->Mode(), mpPlaying);
+    QVERIFY2(w.Player()->Position() < 150, qPrintable(QString::number(w.Player()->Position())));
     QVERIFY(f.errors.empty());
 }
 
@@ -695,22 +755,36 @@ void TestPlayback::closing()
     QTest::keyClick(&slider, Qt::Key_End);   // the read-out now shows the song's length
     const std::string time = w.pnlTime->Caption();
     QVERIFY(time != "00:00");
+    const std::string lyricText = w.memLyric->Text();
+    QVERIFY(!lyricText.empty());
+    // Only an open song has a running timer and lyric lines for the close to end.
+    const bool open = state != State::Stopped;
+    QCOMPARE(w.Timer1->Enabled(), open);
+    QCOMPARE(w.dxMemData2->RecordCount(), open ? 4 : 0);
+    if (open)
+        QCOMPARE(w.pnlCurrentText->Caption(), std::string("three"));
     const QPointer<TMediaPlayer> player = w.Player();
 
     QVERIFY(w.close());
+    QVERIFY(!w.isVisible());
     QVERIFY(player.isNull());   // freed by the close handler
-    QVERIFY(!w.Timer1->Enabled());
-    QCOMPARE(w.dxMemData2->RecordCount(), 0);
-    if (state == State::Stopped) {   // no stop: the read-outs keep their texts
-        QCOMPARE(w.pnlTime->Caption(), time);
-        QCOMPARE(slider.Position(), slider.Max());
-    } else {
+    if (open) {
+        // The stop ran: its slider reset found the line of 00:00 before the
+        // lyric table closed.
+        QVERIFY(!w.Timer1->Enabled());
+        QCOMPARE(w.dxMemData2->RecordCount(), 0);
         QCOMPARE(w.pnlTime->Caption(), std::string("00:00"));
         QCOMPARE(slider.Position(), 0);
+        QCOMPARE(w.pnlCurrentText->Caption(), std::string("zero"));
+    } else {
+        // No stop: the read-outs keep their texts.
+        QCOMPARE(w.pnlTime->Caption(), time);
+        QCOMPARE(slider.Position(), slider.Max());
     }
+    QCOMPARE(w.memLyric->Text(), lyricText);
     QCOMPARE(w.pnlPlayFile->Caption(), state == State::Paused ? Text("暫停 Paused") : std::string("a first"));
     QVERIFY(f.errors.empty());
 }
 
-QTEST_MAIN(TestPlayback)
+PLAYER_TEST_MAIN(TestPlayback)
 #include "tst_playback.moc"

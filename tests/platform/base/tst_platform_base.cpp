@@ -6,6 +6,7 @@
 #include "platform/base/Panel.h"
 #include "platform/base/Timer.h"
 #include "platform/base/TrackBar.h"
+#include "tests/platform/base/ApplicationTestMain.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -275,5 +276,5 @@ void TestPlatformBase::textTheCodePageCannotHoldBecomesOneMarkPerCharacter()
     QCOMPARE(bytes, std::string("a?\xBA\x71"));
 }
 
-QTEST_MAIN(TestPlatformBase)
+PLAYER_TEST_MAIN(TestPlatformBase)
 #include "tst_platform_base.moc"
