@@ -215,7 +215,10 @@ std::unique_ptr<MixerDevice> OpenDefaultAlsaMixer()
         snd_ctl_close(ctl);
         return nullptr;
     }
-    const auto freeList = std::unique_ptr<snd_ctl_elem_list_t, decltype(&snd_ctl_elem_list_free)>(list, &snd_ctl_elem_list_free);
+    const auto freeList = std::unique_ptr<snd_ctl_elem_list_t, void (*)(snd_ctl_elem_list_t*)>(list, [](snd_ctl_elem_list_t* used) {
+        snd_ctl_elem_list_free_space(used);
+        snd_ctl_elem_list_free(used);
+    });
     if (snd_ctl_elem_list(ctl, list) < 0 || snd_ctl_elem_list_alloc_space(list, snd_ctl_elem_list_get_count(list)) < 0 ||
         snd_ctl_elem_list(ctl, list) < 0) {
         snd_ctl_close(ctl);
