@@ -3,7 +3,11 @@
 // constants. Mixer device 0 is ALSA's "default" card; its speakers line is the
 // card's master playback element, with a two-channel volume control (levels
 // 0 to 65535) and a mute control. Every call returns a result code and raises
-// nothing. Calls are expected from one thread at a time.
+// nothing. Any thread may call; the device itself is reached from one worker
+// thread, and a call the device does not answer within about a second is
+// given up (MMSYSERR_ERROR) so that a stalled sound server never holds the
+// caller. A write given up on still reaches the device once it answers again,
+// unless a later write of the same control replaced it.
 #include <cstdint>
 
 using DWORD = std::uint32_t;
@@ -23,6 +27,8 @@ inline constexpr MMRESULT MMSYSERR_NOERROR = 0;
 inline constexpr MMRESULT MMSYSERR_ERROR = 1;
 inline constexpr MMRESULT MMSYSERR_BADDEVICEID = 2;
 inline constexpr MMRESULT MMSYSERR_INVALHANDLE = 5;
+// The device went away (sound server gone, card unplugged).
+inline constexpr MMRESULT MMSYSERR_NODRIVER = 6;
 inline constexpr MMRESULT MMSYSERR_NOMEM = 7;
 inline constexpr MMRESULT MMSYSERR_INVALFLAG = 10;
 inline constexpr MMRESULT MMSYSERR_INVALPARAM = 11;

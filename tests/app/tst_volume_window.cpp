@@ -48,15 +48,29 @@ void TestVolumeWindow::sliderSetsTheSpeakers()
     QCOMPARE(w.TrackBar1->Position(), 100);
     QCOMPARE(sink::Volumes(), QList<int>({SinkFull, SinkFull}));
     QCOMPARE(QString::fromStdString(w.TrackBar1->Hint()), QString::fromUtf8("音量：100"));
+    // Set to 30 % elsewhere: the next notice at the same position puts the
+    // slider's volume back.
+    sink::SetVolumes(19661, 19661);
+    QTest::keyClick(w.TrackBar1, Qt::Key_End);
+    QCOMPARE(sink::Volumes(), QList<int>({SinkFull, SinkFull}));
 
     w.TrackBar1->SetPosition(50);
     QCOMPARE(sink::Volumes(), QList<int>({Level50, Level50}));
     QCOMPARE(QString::fromStdString(w.TrackBar1->Hint()), QString::fromUtf8("音量：50"));
 
+    // Volume 0 leaves the mute control alone: it neither mutes a sink that
+    // plays nor unmutes one muted elsewhere.
     QTest::keyClick(w.TrackBar1, Qt::Key_Home);
     QCOMPARE(sink::Volumes(), QList<int>({0, 0}));
     QCOMPARE(QString::fromStdString(w.TrackBar1->Hint()), QString::fromUtf8("音量：0"));
-    QVERIFY(!sink::Muted());   // volume 0 leaves the mute control alone
+    QVERIFY(!sink::Muted());
+    sink::SetMuted(true);
+    QVERIFY(sink::Muted());
+    sink::SetVolumes(19661, 19661);
+    QTest::keyClick(w.TrackBar1, Qt::Key_Home);   // a notice at 0 writes 0 again
+    QCOMPARE(sink::Volumes(), QList<int>({0, 0}));
+    QVERIFY(sink::Muted());
+    sink::SetMuted(false);
 }
 
 void TestVolumeWindow::muteButtonTogglesTheSpeakers()
@@ -80,9 +94,20 @@ void TestVolumeWindow::muteButtonTogglesTheSpeakers()
     QCOMPARE(w.tbtnMute->ImageIndex(), 41);
 
     // Unmuted elsewhere while the button shows muted: the next click writes
-    // False, which changes nothing there, and shows sound on.
+    // False, not True, and shows sound on. (A True write would mute the
+    // sink: every write reaches it, whatever it held before.)
     QTest::mouseClick(w.tbtnMute, Qt::LeftButton);
+    QVERIFY(sink::Muted());
     sink::SetMuted(false);
+    QVERIFY(!sink::Muted());
+    QTest::mouseClick(w.tbtnMute, Qt::LeftButton);
+    QVERIFY(!sink::Muted());
+    QCOMPARE(w.tbtnMute->ImageIndex(), 41);
+    // And the other way: muted elsewhere while the button shows sound on.
+    sink::SetMuted(true);
+    QTest::mouseClick(w.tbtnMute, Qt::LeftButton);
+    QVERIFY(sink::Muted());
+    QCOMPARE(w.tbtnMute->ImageIndex(), 42);
     QTest::mouseClick(w.tbtnMute, Qt::LeftButton);
     QVERIFY(!sink::Muted());
     QCOMPARE(w.tbtnMute->ImageIndex(), 41);

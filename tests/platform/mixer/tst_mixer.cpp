@@ -3,7 +3,11 @@
 #include "platform/mixer/Mixer.h"
 #include "platform/mixer/TestMixer.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <atomic>
 
 namespace {
 
@@ -252,6 +256,125 @@ private slots:
         QCOMPARE(values[0], DWORD(7));
         QCOMPARE(mixerSetControlDetails(0, &details, flags), result);
         QVERIFY(device->Writes().empty());
+    }
+
+    // A device that does not answer (a stalled sound server) holds a caller
+    // about a second once; while it stays stalled calls return at once, and
+    // when it answers it gets the last value written to each control. The
+    // buffers of a call given up on are never written.
+    void stalledDeviceHoldsACallerOnceAndGetsTheLatestWrites()
+    {
+        const auto mixer = Open();
+        device->SetLevels(TestMixer::kVolumeId, 111, 222);
+        device->Hold();
+        const auto release = qScopeGuard([&] { device->Release(); });
+
+        QElapsedTimer clock;
+        clock.start();
+        DWORD first[2] = {100, 100};
+        auto write = ControlValueDetails(TestMixer::kVolumeId, 2, first);
+        QCOMPARE(mixerSetControlDetails(0, &write, 0), MMSYSERR_ERROR);
+        QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+
+        clock.restart();
+        DWORD read[2] = {7, 7};
+        auto get = ControlValueDetails(TestMixer::kVolumeId, 2, read);
+        QCOMPARE(mixerGetControlDetailsA(mixer, &get, 0), MMSYSERR_ERROR);
+        for (DWORD level = 1; level <= 20; ++level) {
+            DWORD levels[2] = {level, level};
+            auto later = ControlValueDetails(TestMixer::kVolumeId, 2, levels);
+            QCOMPARE(mixerSetControlDetails(0, &later, 0), MMSYSERR_ERROR);
+            MIXERCONTROLDETAILS_BOOLEAN on{static_cast<std::int32_t>(level % 2)};
+            auto mute = ControlValueDetails(TestMixer::kMuteId, 1, &on);
+            QCOMPARE(mixerSetControlDetails(mixer, &mute, 0), MMSYSERR_ERROR);
+        }
+        QVERIFY2(clock.elapsed() < 300, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(device->HeldCalls(), 1);
+
+        device->Release();
+        using W = TestMixer::Write;
+        QTRY_COMPARE(device->Writes(), (std::vector<W>{{TestMixer::kVolumeId, {100, 100}},
+                                                       {TestMixer::kVolumeId, {20, 20}},
+                                                       {TestMixer::kMuteId, {0}}}));
+        QCOMPARE(read[0], DWORD(7));
+        QCOMPARE(read[1], DWORD(7));
+        QCOMPARE(mixerGetControlDetailsA(mixer, &get, 0), MMSYSERR_NOERROR);
+        QCOMPARE(read[0], DWORD(20));
+    }
+
+    // A lost connection closes the device and opens it again for the same
+    // call, by handle and by identifier. While it cannot be opened, calls
+    // fail without trying again until a second has passed.
+    void lostDeviceIsReopenedOnceASecondAtMost()
+    {
+        std::vector<std::shared_ptr<TestMixer>> opened;
+        std::atomic<bool> serverUp = true;
+        ReplaceMixerOpenerForTests([&]() -> std::shared_ptr<MixerDevice> {
+            if (!serverUp)
+                return nullptr;
+            opened.push_back(std::make_shared<TestMixer>());
+            return opened.back();
+        });
+        const auto mixer = Open();
+        const auto opens = [&] {  // read after a call returned: the worker is idle
+            return opened.size();
+        };
+        QCOMPARE(opens(), std::size_t(1));
+
+        DWORD levels[2] = {300, 400};
+        auto volume = ControlValueDetails(TestMixer::kVolumeId, 2, levels);
+        MIXERCONTROLDETAILS_BOOLEAN on{1};
+        auto mute = ControlValueDetails(TestMixer::kMuteId, 1, &on);
+        opened.back()->Lose();
+        QCOMPARE(mixerSetControlDetails(0, &volume, 0), MMSYSERR_NOERROR);
+        QCOMPARE(opens(), std::size_t(2));
+        opened.back()->Lose();
+        QCOMPARE(mixerSetControlDetails(mixer, &mute, 0), MMSYSERR_NOERROR);
+        QCOMPARE(opens(), std::size_t(3));
+        QCOMPARE(opened.back()->Levels(TestMixer::kVolumeId), (std::array<DWORD, 2>{0, 0}));
+        QVERIFY(opened.back()->Muted());
+
+        // The server goes away: one attempt, then nothing for a second.
+        serverUp = false;
+        opened.back()->Lose();
+        int calls = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 600) {
+            QVERIFY(mixerSetControlDetails(0, &volume, 0) != MMSYSERR_NOERROR);
+            QVERIFY(mixerGetControlDetailsA(mixer, &volume, 0) != MMSYSERR_NOERROR);
+            ++calls;
+        }
+        QVERIFY(calls > 10);
+        QCOMPARE(opens(), std::size_t(3));
+        serverUp = true;
+        QVERIFY(mixerSetControlDetails(0, &volume, 0) != MMSYSERR_NOERROR);
+        QCOMPARE(opens(), std::size_t(3));
+        QTest::qWait(1100);
+        QCOMPARE(mixerSetControlDetails(0, &volume, 0), MMSYSERR_NOERROR);
+        QCOMPARE(opens(), std::size_t(4));
+        QCOMPARE(opened.back()->Levels(TestMixer::kVolumeId), (std::array<DWORD, 2>{300, 400}));
+        ResetMixerDeviceForTests();
+    }
+
+    // What each channel of an element gets from a left and a right level,
+    // channels in ALSA's order.
+    void channelLevelsByPosition_data()
+    {
+        QTest::addColumn<unsigned>("count");
+        QTest::addColumn<QList<DWORD>>("levels");
+        QTest::newRow("mono") << 1u << QList<DWORD>{500};
+        QTest::newRow("stereo") << 2u << QList<DWORD>{500, 200};
+        QTest::newRow("5.1") << 6u << QList<DWORD>{500, 200, 500, 200, 500, 500};
+        QTest::newRow("7.1") << 8u << QList<DWORD>{500, 200, 500, 200, 500, 500, 500, 200};
+        QTest::newRow("rear centre") << 9u << QList<DWORD>{500, 200, 500, 200, 500, 500, 500, 200, 500};
+    }
+    void channelLevelsByPosition()
+    {
+        QFETCH(unsigned, count);
+        QFETCH(QList<DWORD>, levels);
+        for (unsigned i = 0; i < count; ++i)
+            QCOMPARE(ChannelLevel(i, count, 500, 200), levels[i]);
     }
 };
 

@@ -86,6 +86,28 @@ private slots:
         }
     }
 
+    // Another program changes the sink; writing the value written last
+    // must still put it back.
+    void writesReplaceChangesMadeElsewhere()
+    {
+        DWORD levels[2] = {5242, 5242};
+        auto volumeWrite = ControlValueDetails(volume.dwControlID, 2, levels);
+        QCOMPARE(mixerSetControlDetails(0, &volumeWrite, 0), MMSYSERR_NOERROR);
+        sink::SetVolumes(52428, 52428);
+        QCOMPARE(mixerSetControlDetails(0, &volumeWrite, 0), MMSYSERR_NOERROR);
+        QCOMPARE(sink::Volumes(), (QList<int>{5242, 5242}));
+
+        for (const bool on : {false, true}) {
+            MIXERCONTROLDETAILS_BOOLEAN value{on ? 1 : 0};
+            auto muteWrite = ControlValueDetails(mute.dwControlID, 1, &value);
+            QCOMPARE(mixerSetControlDetails(mixer, &muteWrite, 0), MMSYSERR_NOERROR);
+            sink::SetMuted(!on);
+            QCOMPARE(mixerSetControlDetails(mixer, &muteWrite, 0), MMSYSERR_NOERROR);
+            QCOMPARE(sink::Muted(), on);
+        }
+        sink::SetMuted(false);
+    }
+
     void changesMadeElsewhereAreRead()
     {
         sink::SetVolumes(13107, 39321);

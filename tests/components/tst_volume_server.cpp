@@ -1,0 +1,183 @@
+// The volume controller against a PulseAudio server of this test's own,
+// which it restarts and pauses (SIGSTOP): a 6-channel null sink in ALSA's
+// 5.1 order, where every channel follows the volume and balance; the mixer
+// comes back after the server restarts; a paused server holds a call about
+// a second, and once it runs again it gets the latest values.
+#include "components/KXVolumeController.h"
+#include "tests/fixtures/SinkMixer.h"
+
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+namespace {
+
+constexpr char kSinkArgs[] = "channels=6 channel_map=front-left,front-right,rear-left,rear-right,front-center,lfe";
+
+QByteArray PulseScript(const QString& runtime, const QString& command)
+{
+    QProcess pulse;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("PLAYER_PULSE_RUNTIME", runtime);
+    env.insert("PLAYER_PULSE_SINK_ARGS", kSinkArgs);
+    pulse.setProcessEnvironment(env);
+    pulse.start(qEnvironmentVariable("PLAYER_SOURCE_DIR") + "/scripts/pulse", {command});
+    pulse.waitForFinished(20000);
+    return pulse.readAllStandardOutput();
+}
+
+// The sink's raw volume by channel name.
+QMap<QString, int> ChannelVolumes()
+{
+    QMap<QString, int> volumes;
+    for (const auto& [name, volume] : sink::Channels())
+        volumes[name] = volume;
+    return volumes;
+}
+
+QMap<QString, int> Expected(int left, int right)
+{
+    const int louder = std::max(left, right);
+    return {{"front-left", left}, {"rear-left", left}, {"front-right", right},
+            {"rear-right", right}, {"front-center", louder}, {"lfe", louder}};
+}
+
+// Level v (balance 0) as the sink shows it.
+int Raw(int volume)
+{
+    const long long level = volume * 65535LL / 100;
+    return int((level * 65536 + 32767) / 65535);
+}
+
+}  // namespace
+
+class TestVolumeOnOwnServer : public QObject {
+    Q_OBJECT
+    QTemporaryDir runtime_{"/tmp/player-mixer-XXXXXX"};
+
+    bool Start()
+    {
+        QMap<QString, QString> vars;
+        for (const QByteArray& line : PulseScript(runtime_.path(), "start").split('\n')) {
+            const QString text = QString::fromUtf8(line).remove("export ");
+            if (const int eq = text.indexOf('='); eq > 0)
+                vars[text.left(eq)] = text.mid(eq + 1);
+        }
+        if (!vars.contains("PULSE_SERVER"))
+            return false;
+        qputenv("PULSE_SERVER", vars["PULSE_SERVER"].toUtf8());
+        qputenv("PLAYER_NULL_SINK", vars["PLAYER_NULL_SINK"].toUtf8());
+        return true;
+    }
+
+    void Stop()
+    {
+        PulseScript(runtime_.path(), "stop");
+    }
+
+    pid_t ServerPid()
+    {
+        QFile file(runtime_.filePath("pulse/pid"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+    }
+
+private slots:
+    // Before any mixer call: ALSA's "default" reaches this server.
+    void initTestCase()
+    {
+        QVERIFY(runtime_.isValid());
+        if (!Start()) {
+            if (qEnvironmentVariableIsSet("CI"))
+                QFAIL("cannot start a PulseAudio test server (scripts/pulse start)");
+            QSKIP("cannot start a PulseAudio test server (scripts/pulse start)");
+        }
+        QCOMPARE(ChannelVolumes().size(), 6);
+    }
+
+    void cleanupTestCase() { Stop(); }
+
+    void everyChannelFollows()
+    {
+        TkxVolumeController controller(nullptr);
+        controller.SetBalance(0);
+        controller.SetVolume(0);
+        QCOMPARE(ChannelVolumes(), Expected(0, 0));
+        controller.SetVolume(50);
+        QCOMPARE(ChannelVolumes(), Expected(32767, 32767));
+        controller.SetBalance(-50);
+        QCOMPARE(ChannelVolumes(), Expected(32767, 16383));
+        QCOMPARE(controller.Balance(), -50);
+        controller.SetBalance(100);  // with the volume just read back, 49
+        QCOMPARE(ChannelVolumes(), Expected(0, Raw(49)));
+        QCOMPARE(controller.Volume(), 48);
+        QCOMPARE(controller.Balance(), 100);
+    }
+
+    // Restarted while idle, and gone while the slider moves: the next write
+    // after it is back (and, after a failed open, a second later) arrives.
+    void comesBackAfterTheServerRestarts()
+    {
+        TkxVolumeController controller(nullptr);
+        controller.SetBalance(0);
+        controller.SetVolume(20);
+        QCOMPARE(sink::Volumes().value(0), Raw(20));
+
+        Stop();
+        QTRY_VERIFY(!sink::Available());
+        QVERIFY(Start());
+        controller.SetVolume(30);
+        QCOMPARE(ChannelVolumes(), Expected(Raw(30), Raw(30)));
+        controller.SetMute(true);
+        QVERIFY(sink::Muted());
+
+        Stop();
+        QTRY_VERIFY(!sink::Available());
+        QElapsedTimer clock;
+        clock.start();
+        for (int volume = 0; volume <= 40; ++volume)
+            controller.SetVolume(volume);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(Start());
+        QTest::qWait(1100);
+        controller.SetVolume(40);
+        QCOMPARE(ChannelVolumes(), Expected(Raw(40), Raw(40)));
+        controller.SetMute(false);
+        QVERIFY(!sink::Muted());
+    }
+
+    void pausedServerHoldsTheCallerAboutASecond()
+    {
+        TkxVolumeController controller(nullptr);
+        controller.SetBalance(0);
+        controller.SetVolume(20);
+        const pid_t server = ServerPid();
+        QVERIFY(server > 0);
+        QCOMPARE(::kill(server, SIGSTOP), 0);
+        const auto resume = qScopeGuard([&] { ::kill(server, SIGCONT); });
+
+        QElapsedTimer clock;
+        clock.start();
+        controller.SetVolume(30);
+        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+        clock.restart();
+        for (int volume = 31; volume <= 60; ++volume)
+            controller.SetVolume(volume);
+        controller.SetMute(true);
+        controller.Volume();
+        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+
+        ::kill(server, SIGCONT);
+        QTRY_COMPARE(ChannelVolumes(), Expected(Raw(60), Raw(60)));
+        QTRY_VERIFY(sink::Muted());
+        controller.SetVolume(70);
+        QCOMPARE(ChannelVolumes(), Expected(Raw(70), Raw(70)));
+        controller.SetMute(false);
+        QVERIFY(!sink::Muted());
+        QCOMPARE(controller.Volume(), 69);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVolumeOnOwnServer)
+#include "tst_volume_server.moc"
