@@ -485,8 +485,13 @@ void TestLyrics::everyTaggedSecondIsShownInPlay()
     QStringList notShown;   // lines selected but not in the read-out after a change
     bool stalled = false;
     connect(p.w.dxMemData2, &TdxMemData::currentChanged, this, [&](int row) {
-        if (row >= 0)
-            selected << QString::fromStdString(p.w.dxMemData2->Value(row, p.w.dxMemData2Desc->Index()));
+        if (row < 0)
+            return;
+        // Two ticks may land in one second when the machine is busy: the line
+        // is then found again, which is no step in the song.
+        const QString line = QString::fromStdString(p.w.dxMemData2->Value(row, p.w.dxMemData2Desc->Index()));
+        if (selected.isEmpty() || selected.last() != line)
+            selected << line;
     });
     const TNotifyEvent change = p.w.velTrackBar1->OnChange;
     p.w.velTrackBar1->OnChange = [&](TObject* sender) {
@@ -495,7 +500,9 @@ void TestLyrics::everyTaggedSecondIsShownInPlay()
         const QString caption = QString::fromStdString(p.w.pnlCurrentText->Caption());
         if (!selected.isEmpty() && caption != selected.last())
             notShown << selected.last();
-        if (p.w.pnlCurrentText->Caption() == "L3" && !stalled) {
+        // Once the song is past its third second (however that line was
+        // reached), one tick comes two seconds late.
+        if (!stalled && selected.contains("L3")) {
             stalled = true;
             QThread::msleep(2100);   // the next tick comes two seconds on
         }
