@@ -83,7 +83,7 @@ std::string TField::AsString() const
     return table_->read(index_);
 }
 
-void TField::SetAsString(const std::string& value)
+void TField::SetAsString(std::string_view value)
 {
     table_->write(index_, value);
 }
@@ -679,7 +679,7 @@ std::string TdxMemData::read(int fieldIndex) const
     return Value(static_cast<int>(RecNo() - 1), fieldIndex);
 }
 
-void TdxMemData::write(int fieldIndex, const std::string& value)
+void TdxMemData::write(int fieldIndex, std::string_view value)
 {
     checkActive();
     if (!pending_)
@@ -688,7 +688,7 @@ void TdxMemData::write(int fieldIndex, const std::string& value)
     if (fieldIndex == 0)
         throw Exception("Field '" + field->FieldName() + "' cannot be modified");
     // Cut to the field's size in bytes, even inside a multi-byte character.
-    pendingValues_[static_cast<size_t>(fieldIndex)].assign(value, 0, static_cast<size_t>(field->Size()));
+    pendingValues_[static_cast<size_t>(fieldIndex)].assign(value.substr(0, static_cast<size_t>(field->Size())));
     pendingModified_ = true;
 }
 

@@ -31,7 +31,7 @@ public:
     int Index() const { return index_; }
 
     std::string AsString() const;
-    void SetAsString(const std::string& value);
+    void SetAsString(std::string_view value);
 
 protected:
     TField(TdxMemData* table, int index, std::string name, int size, std::string displayLabel, int displayWidth);
@@ -168,7 +168,7 @@ public:
 private:
     friend class TField;
     std::string read(int fieldIndex) const;
-    void write(int fieldIndex, const std::string& value);
+    void write(int fieldIndex, std::string_view value);
     void checkActive() const;
     void checkBrowse();
     void fireAfterScroll();
