@@ -440,7 +440,7 @@ private slots:
         QRandomGenerator random(7);
         auto name = [&] {
             if (times) {
-                char t[8];
+                char t[16];
                 const int v = random.bounded(400);   // seconds digits run to 99: still well-formed
                 std::snprintf(t, sizeof t, "%02d:%02d", v / 100, v % 100);
                 return std::string(t);
