@@ -212,6 +212,19 @@ void TfrmMain::dxMemDataAfterScroll(TdxMemData*)
 
 namespace {
 
+// Where the text after the leading tags of the rest at `start` begins: the
+// cut StripTimeTags makes, found without copying the line.
+std::string::size_type TextStart(const std::string& line, std::string::size_type start)
+{
+    while (start < line.size() && line[start] == '[') {
+        const auto close = line.find(']', start);
+        if (close == std::string::npos)
+            break;
+        start = close + 1;
+    }
+    return start;
+}
+
 // One record per leading tag: the first needs only a "[" somewhere in the
 // line, each further one a rest that starts with "[" and holds a "]". The
 // rest is walked by index and each text is taken once, so a line costs time
@@ -222,11 +235,13 @@ void AddLyricRecords(TdxMemData& lyrics, TField& id, TField& desc, const std::st
         return;
     // Every further rest starts with "[" and ends its tags where the one
     // before it does: they all share one text, taken from the first of them.
-    std::string text = StripTimeTags(line);
+    // The values are written straight from the line, with no copies.
+    const std::string_view whole(line);
+    std::string_view text = whole.substr(TextStart(line, 0));
     std::string::size_type start = 0;   // where the rest begins
     for (;;) {
         lyrics.Append();
-        id.SetAsString(line.substr(start + 1, 5));
+        id.SetAsString(whole.substr(start + 1, 5));
         desc.SetAsString(text);
         lyrics.Post();
         const auto close = line.find(']', start);
@@ -237,7 +252,7 @@ void AddLyricRecords(TdxMemData& lyrics, TField& id, TField& desc, const std::st
         if (start == line.size() || line[start] != '[' || line.find(']', start) == std::string::npos)
             return;
         if (first)
-            text = StripTimeTags(line.substr(start));
+            text = whole.substr(TextStart(line, start));
     }
 }
 

@@ -7,12 +7,18 @@
 #include <QLocale>
 #include <algorithm>
 #include <type_traits>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 static_assert(std::is_nothrow_move_constructible_v<TdxMemData::Entry>, "records move in every sort and insert");
 
 namespace {
 // Chunks split when they reach twice this size; inserts move at most one chunk.
 constexpr size_t kChunkSize = 128;
+// A table that held this many records hands the memory it freed back to the
+// system when it closes; below it the allocator keeps it for the next fill.
+constexpr size_t kTrimRecords = 32768;
 const char* const kRecIdName = "RecId";
 
 bool isDigit(char c)
@@ -38,7 +44,7 @@ void putLength(std::string& out, size_t n)
 
 // The value of the string field `index` (counted from 0, RecId not counted)
 // in a packed record.
-std::string_view packedValue(const std::string& data, int index)
+std::string_view packedValue(const char* data, int index)
 {
     size_t pos = 0;
     for (int i = 0;; ++i) {
@@ -51,12 +57,18 @@ std::string_view packedValue(const std::string& data, int index)
             shift += 7;
         } while (c & 0x80);
         if (i == index)
-            return {data.data() + pos, n};
+            return {data + pos, n};
         pos += n;
     }
 }
 
 }  // namespace
+
+// The sort value of a plain "mm:ss" as a number below 10000, in its order.
+unsigned plainRank(std::string_view v)
+{
+    return static_cast<unsigned>((v[0] - '0') * 1000 + (v[1] - '0') * 100 + (v[3] - '0') * 10 + (v[4] - '0'));
+}
 
 // --- TField -----------------------------------------------------------------
 
@@ -71,7 +83,7 @@ std::string TField::AsString() const
     return table_->read(index_);
 }
 
-void TField::SetAsString(const std::string& value)
+void TField::SetAsString(std::string_view value)
 {
     table_->write(index_, value);
 }
@@ -157,13 +169,22 @@ void TdxMemData::Close()
     if (!ControlsDisabled())
         emit aboutToReset();
     pending_ = false;
-    chunks_.clear();
-    starts_.clear();
-    tail_.clear();
+    const size_t held = count_ + tail_.size();
+    // Swapped out, not cleared: the memory goes with them.
+    std::vector<Chunk>().swap(chunks_);
+    std::vector<long>().swap(starts_);
+    std::vector<Entry>().swap(tail_);
+    std::string().swap(store_);
     cursorOnTail_ = false;
     count_ = 0;
     cursor_ = -1;
     active_ = false;
+#if defined(__GLIBC__)
+    // Many small freed blocks stay with the allocator, scattered over its
+    // heap; a big table's worth is handed back at once.
+    if (held >= kTrimRecords)
+        malloc_trim(0);
+#endif
     if (!ControlsDisabled()) {
         emit reset();
         emit currentChanged(-1);
@@ -214,13 +235,10 @@ void TdxMemData::Post()
         return;
     Entry entry;
     entry.recId = nextRecId_++;
-    size_t bytes = 0;
-    for (size_t i = 1; i < pendingValues_.size(); ++i)
-        bytes += pendingValues_[i].size() + 2;
-    entry.data.reserve(bytes);
+    entry.at = store_.size();
     for (size_t i = 1; i < pendingValues_.size(); ++i) {
-        putLength(entry.data, pendingValues_[i].size());
-        entry.data += pendingValues_[i];
+        putLength(store_, pendingValues_[i].size());
+        store_ += pendingValues_[i];
     }
     if (sortIndex_ > 0)
         entry.plain = isPlainTime(pendingValues_[static_cast<size_t>(sortIndex_)]);
@@ -259,6 +277,10 @@ void TdxMemData::settle() const
     tail_.clear();
     if (sortIndex_ > 0)
         sortEntries(tail);
+    if (count_ == 0) {
+        rebuild(tail, cursorRecId);
+        return;
+    }
 
     if (tail.size() * 8 < count_) {
         // A few records into many: each by bisection.
@@ -297,13 +319,28 @@ void TdxMemData::sortEntries(std::vector<Entry>& entries) const
 {
     std::vector<SortRef> refs;
     refs.reserve(entries.size());
-    for (const Entry& entry : entries)
+    bool allPlain = true;
+    for (const Entry& entry : entries) {
         refs.push_back(sortRef(entry));
+        allPlain = allPlain && entry.plain;
+    }
     std::vector<uint32_t> order(entries.size());
-    for (uint32_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](uint32_t a, uint32_t b) { return compare(refs[a], refs[b]) < 0; });
+    if (allPlain && entries.size() >= 256) {
+        // Plain "mm:ss" values take one of 10,000 ranks, ordered as their
+        // bytes are: a counting sort, stable and in one pass.
+        std::vector<uint32_t> starts(10001, 0);
+        for (const SortRef& ref : refs)
+            ++starts[plainRank(ref.value) + 1];
+        for (size_t r = 1; r < starts.size(); ++r)
+            starts[r] += starts[r - 1];
+        for (uint32_t i = 0; i < refs.size(); ++i)
+            order[starts[plainRank(refs[i].value)]++] = i;
+    } else {
+        for (uint32_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](uint32_t a, uint32_t b) { return compare(refs[a], refs[b]) < 0; });
+    }
     std::vector<Entry> sorted;
     sorted.reserve(entries.size());
     for (const uint32_t i : order)
@@ -473,7 +510,7 @@ bool TdxMemData::locateLinear(int fieldIndex, const std::string& keyValue, TLoca
     collator.setCaseSensitivity(cs);
     const QString key = FromSystemBytes(keyValue);
     for (long r = 0; r < static_cast<long>(count_); ++r) {
-        const std::string_view value = packedValue(entryAt(r)->data, fieldIndex - 1);
+        const std::string_view value = packed(*entryAt(r), fieldIndex - 1);
         bool match = false;
         if (options & loPartialKey)
             match = FromSystemBytes(std::string(value)).startsWith(key, cs);
@@ -494,9 +531,14 @@ QCollatorSortKey TdxMemData::makeSortKey(std::string_view value) const
     return collator_.sortKey(FromSystemBytes(value));
 }
 
+std::string_view TdxMemData::packed(const Entry& entry, int index) const
+{
+    return packedValue(store_.data() + entry.at, index);
+}
+
 TdxMemData::SortRef TdxMemData::sortRef(const Entry& entry) const
 {
-    return {packedValue(entry.data, sortIndex_ - 1), entry.plain, &entry.key};
+    return {packed(entry, sortIndex_ - 1), entry.plain, &entry.key};
 }
 
 // The table's order: bytewise between two plain "mm:ss" values, else by
@@ -618,7 +660,7 @@ void TdxMemData::resortAll()
     for (Chunk& chunk : chunks_)
         for (Entry& entry : chunk) {
             entry.key.reset();
-            entry.plain = sortIndex_ > 0 && isPlainTime(packedValue(entry.data, sortIndex_ - 1));
+            entry.plain = sortIndex_ > 0 && isPlainTime(packed(entry, sortIndex_ - 1));
             all.push_back(std::move(entry));
         }
     if (sortIndex_ > 0)
@@ -637,7 +679,7 @@ std::string TdxMemData::read(int fieldIndex) const
     return Value(static_cast<int>(RecNo() - 1), fieldIndex);
 }
 
-void TdxMemData::write(int fieldIndex, const std::string& value)
+void TdxMemData::write(int fieldIndex, std::string_view value)
 {
     checkActive();
     if (!pending_)
@@ -646,7 +688,7 @@ void TdxMemData::write(int fieldIndex, const std::string& value)
     if (fieldIndex == 0)
         throw Exception("Field '" + field->FieldName() + "' cannot be modified");
     // Cut to the field's size in bytes, even inside a multi-byte character.
-    pendingValues_[static_cast<size_t>(fieldIndex)].assign(value, 0, static_cast<size_t>(field->Size()));
+    pendingValues_[static_cast<size_t>(fieldIndex)].assign(value.substr(0, static_cast<size_t>(field->Size())));
     pendingModified_ = true;
 }
 
@@ -657,7 +699,7 @@ std::string TdxMemData::Value(int row, int fieldIndex) const
         return {};
     if (fieldIndex == 0)
         return std::to_string(entry->recId);
-    return std::string(packedValue(entry->data, fieldIndex - 1));
+    return std::string(packed(*entry, fieldIndex - 1));
 }
 
 void TdxMemData::DisableControls()

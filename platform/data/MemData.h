@@ -31,7 +31,7 @@ public:
     int Index() const { return index_; }
 
     std::string AsString() const;
-    void SetAsString(const std::string& value);
+    void SetAsString(std::string_view value);
 
 protected:
     TField(TdxMemData* table, int index, std::string name, int size, std::string displayLabel, int displayWidth);
@@ -145,15 +145,15 @@ Q_SIGNALS:
     void currentChanged(int row);   // -1: no current record
 
 public:
-    // One record: its number and its string values packed into one string
-    // (each value a length, then its bytes), with the sort key built the
-    // first time a comparison needs it.
+    // One record: its number and where its string values start in the
+    // table's store (packed one after another, each a length, then its
+    // bytes), with the sort key built the first time a comparison needs it.
     struct Entry {
         // Boxed: a sort key has no move, and a record must move freely.
         mutable std::unique_ptr<QCollatorSortKey> key;
+        size_t at = 0;
         int recId = 0;
         bool plain = false;   // a well-formed "mm:ss" sort value: it compares bytewise
-        std::string data;
     };
     // Records in table order, held in chunks so that an insert in the middle
     // moves at most one chunk rather than the whole table.
@@ -168,7 +168,7 @@ public:
 private:
     friend class TField;
     std::string read(int fieldIndex) const;
-    void write(int fieldIndex, const std::string& value);
+    void write(int fieldIndex, std::string_view value);
     void checkActive() const;
     void checkBrowse();
     void fireAfterScroll();
@@ -188,6 +188,7 @@ private:
     void reindexFrom(size_t chunk) const;
     void rebuild(std::vector<Entry>& all, int cursorRecId) const;
     void sortEntries(std::vector<Entry>& entries) const;
+    std::string_view packed(const Entry& entry, int index) const;
     void resortAll();
     void settle() const;
 
@@ -204,6 +205,10 @@ private:
     mutable std::vector<long> starts_;   // the row of each chunk's first record, in step with chunks_
     mutable size_t count_ = 0;           // records in chunks_
     mutable std::vector<Entry> tail_;
+    // The packed values of every record posted since the table was opened,
+    // one after another: one allocation for a whole fill, not one per record.
+    // A deleted record's bytes stay until the table is closed.
+    std::string store_;
     mutable bool cursorOnTail_ = false;  // the current record is the last one in tail_
     mutable long cursor_ = -1;           // 0-based row of the current record, -1 for none
     bool pending_ = false;               // a record is appended and not yet posted

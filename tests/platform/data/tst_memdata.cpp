@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 #include <clocale>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -412,26 +413,38 @@ private slots:
     // one go; what any read sees is the same as with records placed one by
     // one: the order, the numbers, the current record after each post, and
     // lookups. Reads come after every post (a few records into many), every
-    // 50th, or only at the end (one sort for the whole fill).
+    // 50th, or only at the end (one sort for the whole fill). Names are short
+    // words, or "mm:ss" times with many repeats, as a lyric table holds.
     void disabledFillReadsAsDirectFill_data()
     {
         QTest::addColumn<int>("before");   // records posted with controls on first
         QTest::addColumn<int>("posted");
         QTest::addColumn<int>("readEvery");   // 0: only at the end
-        QTest::newRow("fill, read at the end") << 0 << 3000 << 0;
-        QTest::newRow("fill, read every 50") << 0 << 3000 << 50;
-        QTest::newRow("few into many, read each") << 2000 << 40 << 1;
-        QTest::newRow("many into some, read at the end") << 300 << 3000 << 0;
+        QTest::addColumn<bool>("times");
+        QTest::newRow("fill, read at the end") << 0 << 3000 << 0 << false;
+        QTest::newRow("fill, read every 50") << 0 << 3000 << 50 << false;
+        QTest::newRow("few into many, read each") << 2000 << 40 << 1 << false;
+        QTest::newRow("many into some, read at the end") << 300 << 3000 << 0 << false;
+        QTest::newRow("times: fill, read at the end") << 0 << 3000 << 0 << true;
+        QTest::newRow("times: many into some, read at the end") << 300 << 3000 << 0 << true;
+        QTest::newRow("times: few into many, read each") << 2000 << 40 << 1 << true;
     }
     void disabledFillReadsAsDirectFill()
     {
         QFETCH(int, before);
         QFETCH(int, posted);
         QFETCH(int, readEvery);
+        QFETCH(bool, times);
         Playlist direct;
         Playlist deferred;
         QRandomGenerator random(7);
         auto name = [&] {
+            if (times) {
+                char t[16];
+                const int v = random.bounded(400);   // seconds digits run to 99: still well-formed
+                std::snprintf(t, sizeof t, "%02d:%02d", v / 100, v % 100);
+                return std::string(t);
+            }
             QString n;
             for (int c = random.bounded(1, 6); c > 0; --c)
                 n += QChar(random.bounded(2) ? 'a' + random.bounded(3) : 'A' + random.bounded(3));
