@@ -71,20 +71,30 @@ std::string ReadTextFile(const std::string& path, size_t limit)
     return text;
 }
 
+bool NextLine(std::string_view text, size_t& at, std::string_view& line)
+{
+    if (at >= text.size())
+        return false;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* stop = begin + at;
+    while (stop < end && *stop != '\n' && *stop != '\r')
+        ++stop;
+    line = std::string_view(begin + at, static_cast<size_t>(stop - (begin + at)));
+    if (stop == end)
+        at = text.size();
+    else
+        at = static_cast<size_t>(stop - begin) + ((*stop == '\r' && stop + 1 < end && stop[1] == '\n') ? 2 : 1);
+    return true;
+}
+
 std::vector<std::string> SplitLines(const std::string& text)
 {
     std::vector<std::string> lines;
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    lines.reserve(static_cast<size_t>(std::count(at, end, '\n')) + 1);
-    while (at < end) {
-        const char* stop = at;
-        while (stop < end && *stop != '\n' && *stop != '\r')
-            ++stop;
-        lines.emplace_back(at, stop);
-        if (stop == end)
-            break;
-        at = stop + ((*stop == '\r' && stop + 1 < end && stop[1] == '\n') ? 2 : 1);
-    }
+    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    size_t at = 0;
+    std::string_view line;
+    while (NextLine(text, at, line))
+        lines.emplace_back(line);
     return lines;
 }
