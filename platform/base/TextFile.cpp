@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,10 +51,16 @@ std::string ReadTextFile(const std::string& path, size_t limit)
     if (!S_ISREG(info.st_mode))
         raiseOpenError(path, "Not a regular file");
 
-    std::string text;
-    char buffer[65536];
-    while (text.size() <= limit) {
-        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+    // Read straight into the string, sized by the file's length (and grown
+    // should the file grow meanwhile): no copy through a buffer, no regrowth.
+    const size_t expected = static_cast<size_t>(std::max<off_t>(info.st_size, 0));
+    const size_t cap = limit == std::string::npos ? limit : limit + 1;   // one byte past the limit tells it apart
+    std::string text(std::min(std::max<size_t>(expected + 1, 4096), cap), '\0');
+    size_t used = 0;
+    while (used <= limit) {
+        if (used == text.size())
+            text.resize(std::min(std::max<size_t>(text.size() * 2, 65536), cap));
+        const ssize_t n = ::read(file.fd, text.data() + used, text.size() - used);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -61,13 +68,14 @@ std::string ReadTextFile(const std::string& path, size_t limit)
         }
         if (n == 0)
             break;
-        const void* nul = std::memchr(buffer, '\0', static_cast<size_t>(n));
+        const void* nul = std::memchr(text.data() + used, '\0', static_cast<size_t>(n));
         if (nul) {
-            text.append(buffer, static_cast<const char*>(nul) - buffer);
+            used = static_cast<size_t>(static_cast<const char*>(nul) - text.data());
             break;   // the text ends at its first NUL byte
         }
-        text.append(buffer, static_cast<size_t>(n));
+        used += static_cast<size_t>(n);
     }
+    text.resize(used);
     return text;
 }
 
@@ -78,6 +86,16 @@ bool NextLine(std::string_view text, size_t& at, std::string_view& line)
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     const char* stop = begin + at;
+    // Eight bytes at a time while none of them is a CR or an LF.
+    constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    const auto hasZeroByte = [](uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+    while (end - stop >= 8) {
+        uint64_t word;
+        std::memcpy(&word, stop, sizeof word);
+        if (hasZeroByte(word ^ (ones * '\n')) || hasZeroByte(word ^ (ones * '\r')))
+            break;
+        stop += 8;
+    }
     while (stop < end && *stop != '\n' && *stop != '\r')
         ++stop;
     line = std::string_view(begin + at, static_cast<size_t>(stop - (begin + at)));
