@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,16 +88,19 @@ bool NextLine(std::string_view text, size_t& at, std::string_view& line)
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     const char* stop = begin + at;
-    // Eight bytes at a time while none of them is a CR or an LF.
-    constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-    const auto hasZeroByte = [](uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
-    while (end - stop >= 8) {
-        uint64_t word;
-        std::memcpy(&word, stop, sizeof word);
-        if (hasZeroByte(word ^ (ones * '\n')) || hasZeroByte(word ^ (ones * '\r')))
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: the first CR or LF among them, if any.
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    while (end - stop >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stop));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)));
+        if (hits) {
+            stop += __builtin_ctz(static_cast<unsigned>(hits));
             break;
-        stop += 8;
+        }
+        stop += 16;
     }
+#endif
     while (stop < end && *stop != '\n' && *stop != '\r')
         ++stop;
     line = std::string_view(begin + at, static_cast<size_t>(stop - (begin + at)));
