@@ -214,11 +214,11 @@ namespace {
 
 // Where the text after the leading tags of the rest at `start` begins: the
 // cut StripTimeTags makes, found without copying the line.
-std::string::size_type TextStart(const std::string& line, std::string::size_type start)
+std::string_view::size_type TextStart(std::string_view line, std::string_view::size_type start)
 {
     while (start < line.size() && line[start] == '[') {
         const auto close = line.find(']', start);
-        if (close == std::string::npos)
+        if (close == std::string_view::npos)
             break;
         start = close + 1;
     }
@@ -229,27 +229,27 @@ std::string::size_type TextStart(const std::string& line, std::string::size_type
 // line, each further one a rest that starts with "[" and holds a "]". The
 // rest is walked by index and each text is taken once, so a line costs time
 // in step with its length, however many tags it holds.
-void AddLyricRecords(TdxMemData& lyrics, TField& id, TField& desc, const std::string& line)
+void AddLyricRecords(TdxMemData& lyrics, TField& id, TField& desc, std::string_view line)
 {
-    if (line.find('[') == std::string::npos)
+    if (line.find('[') == std::string_view::npos)
         return;
     // Every further rest starts with "[" and ends its tags where the one
     // before it does: they all share one text, taken from the first of them.
     // The values are written straight from the line, with no copies.
-    const std::string_view whole(line);
+    const std::string_view whole = line;
     std::string_view text = whole.substr(TextStart(line, 0));
-    std::string::size_type start = 0;   // where the rest begins
+    std::string_view::size_type start = 0;   // where the rest begins
     for (;;) {
         lyrics.Append();
         id.SetAsString(whole.substr(start + 1, 5));
         desc.SetAsString(text);
         lyrics.Post();
         const auto close = line.find(']', start);
-        if (close == std::string::npos)
+        if (close == std::string_view::npos)
             return;
         const bool first = start == 0;
         start = close + 1;
-        if (start == line.size() || line[start] != '[' || line.find(']', start) == std::string::npos)
+        if (start == line.size() || line[start] != '[' || line.find(']', start) == std::string_view::npos)
             return;
         if (first)
             text = whole.substr(TextStart(line, start));
@@ -268,11 +268,14 @@ void TfrmMain::LoadLyricFile()
     if (!FileExists(path))
         return;
     memLyric->LoadFromFile(path);
-    TStringList lines;
-    lines.LoadFromFile(path);
+    // The file is read a second time for the table, as a string list would
+    // read it, but its lines are walked in place rather than copied out.
+    const std::string text = ReadTextFile(path);
     dxMemData2->DisableControls();
-    for (int i = 0; i < lines.Count(); ++i)
-        AddLyricRecords(*dxMemData2, *dxMemData2ID, *dxMemData2Desc, lines.Strings(i));
+    size_t at = 0;
+    std::string_view line;
+    while (NextLine(text, at, line))
+        AddLyricRecords(*dxMemData2, *dxMemData2ID, *dxMemData2Desc, line);
     dxMemData2->First();
     dxMemData2->EnableControls();
 }

@@ -445,15 +445,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not list %s\n", folder.path.c_str());
         return 1;
     }
+    // "--loading": the loading figures alone, for a profiler's run.
+    const bool loadingOnly = args.contains("--loading");
     bool first = true;
     for (const char* locale : {"en_US.UTF-8", "zh_TW.BIG5"}) {
         if (!std::setlocale(LC_ALL, locale)) {
             std::printf("Loading a 10,000-line lyric file in %s: the locale is not generated here\n", locale);
             continue;
         }
-        loadingFigures(f, folder, locale, first);
+        loadingFigures(f, folder, locale, first && !loadingOnly);
         first = false;
     }
+    if (loadingOnly)
+        return f.errors.empty() ? 0 : 1;
     std::setlocale(LC_ALL, "");
     hostileFigures(f, folder);
     lookupFigures(f.window());

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,10 +53,16 @@ std::string ReadTextFile(const std::string& path, size_t limit)
     if (!S_ISREG(info.st_mode))
         raiseOpenError(path, "Not a regular file");
 
-    std::string text;
-    char buffer[65536];
-    while (text.size() <= limit) {
-        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+    // Read straight into the string, sized by the file's length (and grown
+    // should the file grow meanwhile): no copy through a buffer, no regrowth.
+    const size_t expected = static_cast<size_t>(std::max<off_t>(info.st_size, 0));
+    const size_t cap = limit == std::string::npos ? limit : limit + 1;   // one byte past the limit tells it apart
+    std::string text(std::min(std::max<size_t>(expected + 1, 4096), cap), '\0');
+    size_t used = 0;
+    while (used <= limit) {
+        if (used == text.size())
+            text.resize(std::min(std::max<size_t>(text.size() * 2, 65536), cap));
+        const ssize_t n = ::read(file.fd, text.data() + used, text.size() - used);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -61,30 +70,54 @@ std::string ReadTextFile(const std::string& path, size_t limit)
         }
         if (n == 0)
             break;
-        const void* nul = std::memchr(buffer, '\0', static_cast<size_t>(n));
+        const void* nul = std::memchr(text.data() + used, '\0', static_cast<size_t>(n));
         if (nul) {
-            text.append(buffer, static_cast<const char*>(nul) - buffer);
+            used = static_cast<size_t>(static_cast<const char*>(nul) - text.data());
             break;   // the text ends at its first NUL byte
         }
-        text.append(buffer, static_cast<size_t>(n));
+        used += static_cast<size_t>(n);
     }
+    text.resize(used);
     return text;
+}
+
+bool NextLine(std::string_view text, size_t& at, std::string_view& line)
+{
+    if (at >= text.size())
+        return false;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* stop = begin + at;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: the first CR or LF among them, if any.
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    while (end - stop >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stop));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)));
+        if (hits) {
+            stop += __builtin_ctz(static_cast<unsigned>(hits));
+            break;
+        }
+        stop += 16;
+    }
+#endif
+    while (stop < end && *stop != '\n' && *stop != '\r')
+        ++stop;
+    line = std::string_view(begin + at, static_cast<size_t>(stop - (begin + at)));
+    if (stop == end)
+        at = text.size();
+    else
+        at = static_cast<size_t>(stop - begin) + ((*stop == '\r' && stop + 1 < end && stop[1] == '\n') ? 2 : 1);
+    return true;
 }
 
 std::vector<std::string> SplitLines(const std::string& text)
 {
     std::vector<std::string> lines;
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    lines.reserve(static_cast<size_t>(std::count(at, end, '\n')) + 1);
-    while (at < end) {
-        const char* stop = at;
-        while (stop < end && *stop != '\n' && *stop != '\r')
-            ++stop;
-        lines.emplace_back(at, stop);
-        if (stop == end)
-            break;
-        at = stop + ((*stop == '\r' && stop + 1 < end && stop[1] == '\n') ? 2 : 1);
-    }
+    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    size_t at = 0;
+    std::string_view line;
+    while (NextLine(text, at, line))
+        lines.emplace_back(line);
     return lines;
 }

@@ -4,6 +4,7 @@
 // lines ending at CR LF, a lone CR or a lone LF. No byte-order mark is
 // recognised.
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Opens the file read-only and reads it whole. Linux has no share modes: the
@@ -14,6 +15,10 @@
 std::string ReadTextFile(const std::string& path, size_t limit = std::string::npos);
 
 std::vector<std::string> SplitLines(const std::string& text);
+
+// Steps through the lines of `text` as SplitLines cuts them, without copying
+// them: false once `at` has passed the last line.
+bool NextLine(std::string_view text, size_t& at, std::string_view& line);
 
 // A list of lines loaded from a file.
 class TStringList {

@@ -236,12 +236,22 @@ void TdxMemData::Post()
     Entry entry;
     entry.recId = nextRecId_++;
     entry.at = store_.size();
+    // One growth check for the whole record, then plain appends.
+    size_t bytes = 0;
+    for (size_t i = 1; i < pendingValues_.size(); ++i)
+        bytes += pendingValues_[i].size() + 10;   // a length takes at most ten bytes
+    if (store_.capacity() - store_.size() < bytes)
+        store_.reserve(std::max(store_.capacity() * 2, store_.size() + bytes));
     for (size_t i = 1; i < pendingValues_.size(); ++i) {
         putLength(store_, pendingValues_[i].size());
-        store_ += pendingValues_[i];
+        store_.append(pendingValues_[i]);
     }
-    if (sortIndex_ > 0)
-        entry.plain = isPlainTime(pendingValues_[static_cast<size_t>(sortIndex_)]);
+    if (sortIndex_ > 0) {
+        const std::string& value = pendingValues_[static_cast<size_t>(sortIndex_)];
+        entry.plain = isPlainTime(value);
+        if (entry.plain)
+            entry.rank = static_cast<uint16_t>(plainRank(value));
+    }
     pending_ = false;
 
     if (ControlsDisabled()) {
@@ -317,25 +327,25 @@ void TdxMemData::settle() const
 // order of indices is sorted, so a step moves four bytes, not a record.
 void TdxMemData::sortEntries(std::vector<Entry>& entries) const
 {
-    std::vector<SortRef> refs;
-    refs.reserve(entries.size());
     bool allPlain = true;
-    for (const Entry& entry : entries) {
-        refs.push_back(sortRef(entry));
+    for (const Entry& entry : entries)
         allPlain = allPlain && entry.plain;
-    }
     std::vector<uint32_t> order(entries.size());
     if (allPlain && entries.size() >= 256) {
         // Plain "mm:ss" values take one of 10,000 ranks, ordered as their
         // bytes are: a counting sort, stable and in one pass.
         std::vector<uint32_t> starts(10001, 0);
-        for (const SortRef& ref : refs)
-            ++starts[plainRank(ref.value) + 1];
+        for (const Entry& entry : entries)
+            ++starts[entry.rank + 1u];
         for (size_t r = 1; r < starts.size(); ++r)
             starts[r] += starts[r - 1];
-        for (uint32_t i = 0; i < refs.size(); ++i)
-            order[starts[plainRank(refs[i].value)]++] = i;
+        for (uint32_t i = 0; i < entries.size(); ++i)
+            order[starts[entries[i].rank]++] = i;
     } else {
+        std::vector<SortRef> refs;
+        refs.reserve(entries.size());
+        for (const Entry& entry : entries)
+            refs.push_back(sortRef(entry));
         for (uint32_t i = 0; i < order.size(); ++i)
             order[i] = i;
         std::stable_sort(order.begin(), order.end(),
@@ -661,6 +671,7 @@ void TdxMemData::resortAll()
         for (Entry& entry : chunk) {
             entry.key.reset();
             entry.plain = sortIndex_ > 0 && isPlainTime(packed(entry, sortIndex_ - 1));
+            entry.rank = entry.plain ? static_cast<uint16_t>(plainRank(packed(entry, sortIndex_ - 1))) : 0;
             all.push_back(std::move(entry));
         }
     if (sortIndex_ > 0)

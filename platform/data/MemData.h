@@ -6,6 +6,7 @@
 #include <QCollatorSortKey>
 #include <QObject>
 #include <QPointer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -154,6 +155,7 @@ public:
         size_t at = 0;
         int recId = 0;
         bool plain = false;   // a well-formed "mm:ss" sort value: it compares bytewise
+        uint16_t rank = 0;    // a plain value's place among the 10,000 possible ones
     };
     // Records in table order, held in chunks so that an insert in the middle
     // moves at most one chunk rather than the whole table.

@@ -4,15 +4,18 @@
 #include "platform/base/CodePage.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Panel.h"
+#include "platform/base/TextFile.h"
 #include "platform/base/Timer.h"
 #include "platform/base/TrackBar.h"
 #include "tests/platform/base/ApplicationTestMain.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QTest>
 #include <clocale>
+#include <fstream>
 
 namespace {
 struct Counter : QObject {
@@ -34,9 +37,28 @@ void runLoopFor(int ms)
 }
 }  // namespace
 
+// Lines cut one byte at a time: the reference for the faster walk.
+static std::vector<std::string> referenceLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t stop = at;
+        while (stop < text.size() && text[stop] != '\n' && text[stop] != '\r')
+            ++stop;
+        lines.push_back(text.substr(at, stop - at));
+        if (stop == text.size())
+            break;
+        at = stop + (text[stop] == '\r' && stop + 1 < text.size() && text[stop + 1] == '\n' ? 2 : 1);
+    }
+    return lines;
+}
+
 class TestPlatformBase : public QObject {
     Q_OBJECT
 private slots:
+    void linesAreCutAtEveryBreakWherever();
+    void readStopsAtNulAndLimitPastTheFirstBlock();
     void trackBarWrites_data();
     void trackBarWrites();
     void trackBarUserInputAlwaysReports();
@@ -278,3 +300,42 @@ void TestPlatformBase::textTheCodePageCannotHoldBecomesOneMarkPerCharacter()
 
 PLAYER_TEST_MAIN(TestPlatformBase)
 #include "tst_platform_base.moc"
+
+// Breaks of every kind at every offset around the wide steps of the walk,
+// in long lines, with bytes either side that only look near a break.
+void TestPlatformBase::linesAreCutAtEveryBreakWherever()
+{
+    for (const std::string brk : {"\n", "\r", "\r\n", "\n\r", "\r\r", "\n\n"})
+        for (size_t offset = 0; offset < 40; ++offset)
+            for (const char fill : {'x', '\x0b', '\x0e', '\x8d', '\x8a'}) {
+                const std::string text = std::string(offset, fill) + brk + std::string(33, fill) + brk +
+                                         "\xA4\x5D" + std::string(offset % 17, fill);
+                size_t at = 0;
+                std::string_view line;
+                std::vector<std::string> walked;
+                while (NextLine(text, at, line))
+                    walked.emplace_back(line);
+                const std::vector<std::string> expected = referenceLines(text);
+                QCOMPARE(walked, expected);
+                QCOMPARE(SplitLines(text), expected);
+            }
+    QCOMPARE(SplitLines(""), std::vector<std::string>{});
+    QCOMPARE(SplitLines(std::string(20, 'a') + "\r"), std::vector<std::string>{std::string(20, 'a')});
+}
+
+// The read goes straight into a string sized by the file: a NUL and the
+// limit must still end it where they did, also beyond 64 KiB.
+void TestPlatformBase::readStopsAtNulAndLimitPastTheFirstBlock()
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("t.txt").toStdString();
+    std::string big(200000, 'a');
+    big[150000] = '\0';
+    std::ofstream(path, std::ios::binary) << big;
+    QCOMPARE(ReadTextFile(path), std::string(150000, 'a'));
+    QVERIFY(ReadTextFile(path, 100000).size() > 100000);   // more than the limit shows the excess
+    QCOMPARE(ReadTextFile(path, 150000), std::string(150000, 'a'));
+    std::ofstream(path, std::ios::binary | std::ios::trunc);
+    QCOMPARE(ReadTextFile(path), std::string());
+    QCOMPARE(ReadTextFile(path, 0), std::string());
+}
