@@ -1,6 +1,7 @@
 // The folder tree on a real widget: its top nodes, folders only, Path, and
 // the clicks.
 #include "platform/data/ShellTreeView.h"
+#include "tests/fixtures/ImagePlugins.h"
 
 #include <QtTest>
 #include <clocale>
@@ -58,21 +59,6 @@ struct Tree {
     }
 };
 
-// Image format plugins mapped into this process; the tree's pictures must
-// not need them (loading them is a large part of the window's start-up).
-QStringList loadedImagePlugins()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return {QStringLiteral("/proc/self/maps unreadable")};
-    QStringList plugins;
-    for (const QByteArray& line : maps.readAll().split('\n'))
-        if (line.contains("/imageformats/"))
-            plugins << QString::fromLocal8Bit(line.mid(line.lastIndexOf(' ') + 1));
-    plugins.removeDuplicates();
-    return plugins;
-}
-
 QString realPath(const QString& path)
 {
     return QFileInfo(path).canonicalFilePath();
@@ -124,7 +110,7 @@ private slots:
         QVERIFY(!t.root().data(Qt::DecorationRole).value<QIcon>().isNull());
         QVERIFY(!t.root().model()->index(0, 0, t.root()).data(Qt::DecorationRole).value<QIcon>().isNull());
         t.view.grab();
-        QCOMPARE(loadedImagePlugins(), QStringList());
+        QCOMPARE(LoadedImagePlugins(), QStringList());
     }
 
     void foldersOnlyNoHiddenSorted()

@@ -1,6 +1,7 @@
 // The docking kit on the main window's own tree: stored layout, auto-hide
 // strip and slide, closing, floating and docking back, splitter, maximise.
 #include "platform/docking/Docking.h"
+#include "tests/fixtures/ImagePlugins.h"
 
 #include <QFile>
 #include <QLabel>
@@ -93,21 +94,6 @@ struct DockWindow {
     QRect InWindow(QWidget* w) const { return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size()); }
     QWidget* Caption(TdxDockPanel* panel) const { return panel->CaptionBar(); }
 };
-
-// Image format plugins mapped into this process; the kit's pictures must not
-// need them (loading them is a large part of the window's start-up).
-QStringList LoadedImagePlugins()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return {QStringLiteral("/proc/self/maps unreadable")};
-    QStringList plugins;
-    for (const QByteArray& line : maps.readAll().split('\n'))
-        if (line.contains("/imageformats/"))
-            plugins << QString::fromLocal8Bit(line.mid(line.lastIndexOf(' ') + 1));
-    plugins.removeDuplicates();
-    return plugins;
-}
 
 bool SlideDone(TdxDockSite* site)
 {
