@@ -89,6 +89,8 @@ int runPlayer(int argc, char** argv, bool withMixer)
 {
     if (!withMixer)
         ReplaceMixerDeviceForTests(std::make_shared<TestMixer>());
+    // As the program block does.
+    BeginOpeningMixer();
     TApplication application(argc, argv);
     MapWatch watch;
     qApp->installEventFilter(&watch);
