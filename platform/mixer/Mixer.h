@@ -174,5 +174,6 @@ MMRESULT mixerSetControlDetails(HMIXEROBJ hmxobj, MIXERCONTROLDETAILS* pmxcd, DW
 // connecting to the sound server overlaps the program's own start; the
 // calls above then find the device open (or, when the open failed, wait the
 // usual pause before trying again). Opens nothing twice: a device already
-// open stays as it is.
+// open stays as it is. Connecting reads the environment and the locale, so
+// nothing may change either of them while it runs.
 void BeginOpeningMixer() noexcept;
