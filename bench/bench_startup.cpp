@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +90,10 @@ int runPlayer(int argc, char** argv, bool withMixer)
 {
     if (!withMixer)
         ReplaceMixerDeviceForTests(std::make_shared<TestMixer>());
+    // As the program block does.
+    qputenv("QT_NO_GLIB", "1");
+    std::setlocale(LC_ALL, "");
+    BeginOpeningMixer();
     TApplication application(argc, argv);
     MapWatch watch;
     qApp->installEventFilter(&watch);

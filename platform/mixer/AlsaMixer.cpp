@@ -208,8 +208,14 @@ std::unique_ptr<MixerDevice> OpenDefaultAlsaMixer()
 {
     snd_lib_error_set_handler(ignoreAlsaDiagnostics);
     snd_ctl_t* ctl = nullptr;
-    if (snd_ctl_open(&ctl, "default", 0) < 0)
+    if (snd_ctl_open(&ctl, "default", 0) < 0) {
+        // ALSA reads its configuration once per process, and whether
+        // "default" leads to PulseAudio is decided by whether the server ran
+        // at that moment. Drop it, so the next try reads it afresh and finds
+        // a server started since.
+        snd_config_update_free_global();
         return nullptr;
+    }
     snd_ctl_elem_list_t* list = nullptr;
     if (snd_ctl_elem_list_malloc(&list) < 0) {
         snd_ctl_close(ctl);

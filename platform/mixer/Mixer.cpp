@@ -185,6 +185,17 @@ MMRESULT Run(std::shared_ptr<Job> job, std::chrono::milliseconds patience = kAns
     return job->result;
 }
 
+// Queues a call on the worker without waiting for it.
+void Post(std::function<MMRESULT(Devices&)> work)
+{
+    auto job = std::make_shared<Job>();
+    job->work = std::move(work);
+    const auto state = Worker();
+    const std::lock_guard guard(state->lock);
+    state->queue.push_back(std::move(job));
+    state->wake.notify_one();
+}
+
 MMRESULT Run(std::function<MMRESULT(Devices&)> work)
 {
     auto job = std::make_shared<Job>();
@@ -468,6 +479,18 @@ MMRESULT mixerSetControlDetails(HMIXEROBJ hmxobj, MIXERCONTROLDETAILS* pmxcd, DW
             });
         };
         return Run(std::move(job));
+    });
+}
+
+void BeginOpeningMixer() noexcept
+{
+    Guarded([] {
+        Post([](Devices& devices) {
+            if (const auto slot = devices.Device0())
+                slot->Get();
+            return MMSYSERR_NOERROR;
+        });
+        return MMSYSERR_NOERROR;
     });
 }
 

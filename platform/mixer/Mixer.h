@@ -169,3 +169,11 @@ MMRESULT mixerGetLineControlsA(HMIXEROBJ hmxobj, MIXERLINECONTROLSA* pmxlc, DWOR
 // channel (left, right) or the mute control's one Boolean.
 MMRESULT mixerGetControlDetailsA(HMIXEROBJ hmxobj, MIXERCONTROLDETAILS* pmxcd, DWORD fdwDetails) noexcept;
 MMRESULT mixerSetControlDetails(HMIXEROBJ hmxobj, MIXERCONTROLDETAILS* pmxcd, DWORD fdwDetails) noexcept;
+
+// Starts opening mixer device 0 on the worker and returns at once, so that
+// connecting to the sound server overlaps the program's own start; the
+// calls above then find the device open (or, when the open failed, wait the
+// usual pause before trying again). Opens nothing twice: a device already
+// open stays as it is. Connecting reads the environment and the locale, so
+// nothing may change either of them while it runs.
+void BeginOpeningMixer() noexcept;

@@ -12,10 +12,18 @@ namespace {
 
 constexpr char kChildFlag[] = "--no-mixer-child";
 
-// The child: the window's start-up writes and reads on a mixer that is not
+// How many connections this process holds to the sound server.
+int ServerConnections()
+{
+    const QString mine = QString("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid());
+    return int(sink::Pactl({"list", "clients"}).count(mine));
+}
+
+// The child: the program's start-up writes and reads on a mixer that is not
 // there. Prints what the reads gave; an escaping error would end it.
 int RunWithoutMixer()
 {
+    BeginOpeningMixer();
     HMIXER mixer = 0;
     const MMRESULT open = mixerOpen(&mixer, 0, 0, 0, 0);
     TkxVolumeController controller(nullptr);
@@ -36,15 +44,20 @@ class TestVolumeOnSpeakers : public QObject {
 
 private slots:
 
+    // The program's start: the mixer begins connecting before anything
+    // else (this is the process's first mixer use), then the controller's
+    // writes arrive in order over that one connection.
     void startUpUnmutesAndReadsNineAsEight()
     {
         REQUIRE_NULL_SINK();
         sink::SetMuted(true);
         sink::SetVolumes(65536, 30000);
+        BeginOpeningMixer();
         TkxVolumeController controller(nullptr);
         QVERIFY(!sink::Muted());
         controller.SetMute(false);
-        controller.SetVolume(9);
+        controller.SetVolume(9);  // with the balance read at start, -54
+        QCOMPARE(sink::Volumes(), (QList<int>{5898, 2713}));
         controller.SetBalance(0);
         QCOMPARE(sink::Volumes(), (QList<int>{5898, 5898}));
         QCOMPARE(controller.Volume(), 8);
@@ -52,6 +65,7 @@ private slots:
         controller.SetVolume(8);
         QCOMPARE(sink::Volumes(), (QList<int>{5242, 5242}));
         QVERIFY(!sink::Muted());
+        QCOMPARE(ServerConnections(), 1);
     }
 
     void volumeAndBalanceChangeTheSink()

@@ -98,6 +98,31 @@ private slots:
 
     void cleanupTestCase() { Stop(); }
 
+    // The program starts while the server is down (the process's first
+    // mixer use): the early open fails and the start goes on without a
+    // mixer, its controller without controls. Once the server is back, the
+    // device opens again a second later, and a controller made then reaches
+    // the sink.
+    void serverMissingAtStartComesBackLater()
+    {
+        Stop();
+        QTRY_VERIFY(!sink::Available());
+        BeginOpeningMixer();
+        TkxVolumeController atStart(nullptr);
+        atStart.SetMute(false);
+        atStart.SetVolume(9);
+        atStart.SetBalance(0);
+        QCOMPARE(atStart.Volume(), 0);
+
+        QVERIFY(Start());
+        QTest::qWait(1100);
+        TkxVolumeController later(nullptr);
+        later.SetBalance(0);
+        later.SetVolume(30);
+        QCOMPARE(ChannelVolumes(), Expected(Raw(30), Raw(30)));
+        QCOMPARE(later.Volume(), 29);
+    }
+
     void everyChannelFollows()
     {
         TkxVolumeController controller(nullptr);

@@ -8,6 +8,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -354,6 +356,71 @@ private slots:
         QCOMPARE(mixerSetControlDetails(0, &volume, 0), MMSYSERR_NOERROR);
         QCOMPARE(opens(), std::size_t(4));
         QCOMPARE(opened.back()->Levels(TestMixer::kVolumeId), (std::array<DWORD, 2>{300, 400}));
+        ResetMixerDeviceForTests();
+    }
+
+    // The program asks for device 0 before anything else. The open runs on
+    // the worker while the caller goes on; the first calls find that device
+    // and nothing opens it again. A server missing at that moment costs the
+    // first calls no second attempt; a second later the device opens.
+    void earlyOpenIsTheOnlyOpen()
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool connecting = false;
+        bool connect = false;
+        bool serverUp = true;
+        int attempts = 0;
+        std::vector<std::shared_ptr<TestMixer>> opened;
+        const auto opener = [&]() -> std::shared_ptr<MixerDevice> {
+            std::unique_lock guard(lock);
+            ++attempts;
+            connecting = true;
+            changed.notify_all();
+            changed.wait_for(guard, std::chrono::seconds(5), [&] { return connect; });
+            if (!serverUp)
+                return nullptr;
+            opened.push_back(std::make_shared<TestMixer>());
+            return opened.back();
+        };
+        const auto releaseOpener = qScopeGuard([&] {
+            std::lock_guard guard(lock);
+            connect = true;
+            changed.notify_all();
+        });
+        ReplaceMixerOpenerForTests(opener);
+
+        BeginOpeningMixer();
+        {
+            std::unique_lock guard(lock);
+            QVERIFY(changed.wait_for(guard, std::chrono::seconds(5), [&] { return connecting; }));
+            QVERIFY(opened.empty());  // still connecting, and the caller is here
+            connect = true;
+            changed.notify_all();
+        }
+        HMIXER mixer = 0;
+        QCOMPARE(mixerOpen(&mixer, 0, 0, 0, 0), MMSYSERR_NOERROR);
+        BeginOpeningMixer();
+        MIXERCONTROLDETAILS_BOOLEAN on{1};
+        auto mute = ControlValueDetails(TestMixer::kMuteId, 1, &on);
+        QCOMPARE(mixerSetControlDetails(mixer, &mute, 0), MMSYSERR_NOERROR);
+        QCOMPARE(attempts, 1);
+        QCOMPARE(opened.size(), std::size_t(1));
+        QVERIFY(opened[0]->Muted());
+
+        // No server when the program starts.
+        serverUp = false;
+        attempts = 0;
+        ReplaceMixerOpenerForTests(opener);
+        BeginOpeningMixer();
+        QCOMPARE(mixerOpen(&mixer, 0, 0, 0, 0), MMSYSERR_BADDEVICEID);
+        QCOMPARE(mixerSetControlDetails(0, &mute, 0), MMSYSERR_BADDEVICEID);
+        QCOMPARE(attempts, 1);
+        serverUp = true;
+        QTest::qWait(1100);
+        QCOMPARE(mixerOpen(&mixer, 0, 0, 0, 0), MMSYSERR_NOERROR);
+        QCOMPARE(attempts, 2);
+        QCOMPARE(opened.size(), std::size_t(2));
         ResetMixerDeviceForTests();
     }
 
