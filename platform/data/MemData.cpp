@@ -6,6 +6,8 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <cstring>
+#include <unicode/ucol.h>
 #include <type_traits>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -94,10 +96,33 @@ TdxMemData::TdxMemData(QObject* AOwner) : QObject(AOwner), collator_(QLocale().c
 {
     // Case-sensitive, as the user's locale orders text: "apple" < "Rain" < "Zoo".
     collator_.setCaseSensitivity(Qt::CaseSensitive);
+    // Keys come from ICU itself, set up as QCollator sets it up (tertiary
+    // strength, normalization on, numbers as text, punctuation counted), so
+    // that they order exactly as QCollator would, without a QString and a
+    // key object per record.
+    const QLocale locale = collator_.locale();
+    if (locale.language() != QLocale::C) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu_ = ucol_open(locale.bcp47Name().replace(u'-', u'_').toLatin1().constData(), &status);
+        if (U_SUCCESS(status)) {
+            ucol_setAttribute(icu_, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+            ucol_setAttribute(icu_, UCOL_STRENGTH, UCOL_DEFAULT_STRENGTH, &status);
+            ucol_setAttribute(icu_, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
+            ucol_setAttribute(icu_, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+        }
+        if (U_FAILURE(status) && icu_) {
+            ucol_close(icu_);
+            icu_ = nullptr;
+        }
+    }
     fields_.push_back(std::unique_ptr<TField>(new TAutoIncField(this, 0, kRecIdName, 4, kRecIdName, 10)));
 }
 
-TdxMemData::~TdxMemData() = default;
+TdxMemData::~TdxMemData()
+{
+    if (icu_)
+        ucol_close(icu_);
+}
 
 TStringField* TdxMemData::AddStringField(const std::string& name, int size, const std::string& displayLabel,
                                          int displayWidth)
@@ -175,6 +200,7 @@ void TdxMemData::Close()
     std::vector<long>().swap(starts_);
     std::vector<Entry>().swap(tail_);
     std::string().swap(store_);
+    std::string().swap(keys_);
     cursorOnTail_ = false;
     count_ = 0;
     cursor_ = -1;
@@ -497,7 +523,7 @@ bool TdxMemData::Locate(const std::string& keyFields, const std::string& keyValu
 // found is the first in that range whose stored bytes equal the key's.
 bool TdxMemData::locateSorted(const std::string& keyValue, long& row) const
 {
-    std::unique_ptr<QCollatorSortKey> key;
+    SortKey key;
     const SortRef probe{keyValue, isPlainTime(keyValue), &key};
     for (long r = lowerBound(probe); r < static_cast<long>(count_); ++r) {
         const SortRef candidate = sortRef(*entryAt(r));
@@ -536,9 +562,44 @@ bool TdxMemData::locateLinear(int fieldIndex, const std::string& keyValue, TLoca
     return false;
 }
 
-QCollatorSortKey TdxMemData::makeSortKey(std::string_view value) const
+// Appends the value's collation key to the key store. The key leaves out
+// ICU's closing NUL: keys hold no other NUL, so comparing their bytes and
+// then their lengths orders them as comparing them as C strings would.
+void TdxMemData::makeSortKey(std::string_view value, SortKey& key) const
 {
-    return collator_.sortKey(FromSystemBytes(value));
+    // ASCII is the same in every locale codeset and widens byte by byte.
+    bool ascii = true;
+    for (const char c : value)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    key.at = keys_.size();
+    if (!icu_) {
+        // The C locale orders by code points: the text's UTF-8 bytes.
+        if (ascii)
+            keys_.append(value);
+        else
+            keys_.append(FromSystemBytes(value).toStdString());
+        key.size = keys_.size() - key.at;
+        return;
+    }
+    if (ascii) {
+        text_.assign(value.begin(), value.end());
+    } else {
+        const QString text = FromSystemBytes(value);
+        text_.assign(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+    }
+    const auto length = static_cast<int32_t>(text_.size());
+    int32_t room = 16 + 3 * length;
+    for (;;) {
+        keys_.resize(key.at + static_cast<size_t>(room));
+        const int32_t size = ucol_getSortKey(icu_, reinterpret_cast<const UChar*>(text_.data()), length,
+                                             reinterpret_cast<uint8_t*>(keys_.data() + key.at), room);
+        if (size <= room) {
+            key.size = size > 0 ? static_cast<size_t>(size) - 1 : 0;
+            break;
+        }
+        room = size;
+    }
+    keys_.resize(key.at + key.size);
 }
 
 std::string_view TdxMemData::packed(const Entry& entry, int index) const
@@ -557,11 +618,13 @@ int TdxMemData::compare(const SortRef& a, const SortRef& b) const
 {
     if (a.plain && b.plain)
         return a.value.compare(b.value);
-    if (!*a.key)
-        *a.key = std::make_unique<QCollatorSortKey>(makeSortKey(a.value));
-    if (!*b.key)
-        *b.key = std::make_unique<QCollatorSortKey>(makeSortKey(b.value));
-    return (*a.key)->compare(**b.key);
+    if (a.key->at == std::string::npos)
+        makeSortKey(a.value, *a.key);
+    if (b.key->at == std::string::npos)
+        makeSortKey(b.value, *b.key);
+    const std::string_view x = keyBytes(*a.key), y = keyBytes(*b.key);
+    const int c = std::memcmp(x.data(), y.data(), std::min(x.size(), y.size()));
+    return c != 0 ? c : x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
 }
 
 // Bisects over the chunks by their last records, then inside the one chunk.
@@ -665,11 +728,12 @@ void TdxMemData::resortAll()
         emit aboutToReset();
     const Entry* current = entryAt(cursor_);
     const int cursorRecId = current ? current->recId : 0;
+    keys_.clear();
     std::vector<Entry> all;
     all.reserve(count_);
     for (Chunk& chunk : chunks_)
         for (Entry& entry : chunk) {
-            entry.key.reset();
+            entry.key = {};
             entry.plain = sortIndex_ > 0 && isPlainTime(packed(entry, sortIndex_ - 1));
             entry.rank = entry.plain ? static_cast<uint16_t>(plainRank(packed(entry, sortIndex_ - 1))) : 0;
             all.push_back(std::move(entry));
