@@ -239,11 +239,11 @@ void TdxMemData::Append()
 {
     checkActive();
     checkBrowse();
-    // The value buffers are kept from record to record: a fill allocates
-    // only for the packed records it keeps.
-    pendingValues_.resize(fields_.size());
-    for (std::string& value : pendingValues_)
-        value.clear();
+    // Values written in field order go straight to the end of the store,
+    // packed as the record will keep them.
+    pendingAt_ = store_.size();
+    pendingNext_ = 1;
+    pendingDirect_ = true;
     pending_ = true;
     pendingModified_ = false;
     fireAfterScroll();
@@ -251,6 +251,8 @@ void TdxMemData::Append()
 
 void TdxMemData::Cancel()
 {
+    if (pending_ && pendingDirect_)
+        store_.resize(pendingAt_);
     pending_ = false;
 }
 
@@ -261,19 +263,25 @@ void TdxMemData::Post()
         return;
     Entry entry;
     entry.recId = nextRecId_++;
-    entry.at = store_.size();
-    // One growth check for the whole record, then plain appends.
-    size_t bytes = 0;
-    for (size_t i = 1; i < pendingValues_.size(); ++i)
-        bytes += pendingValues_[i].size() + 10;   // a length takes at most ten bytes
-    if (store_.capacity() - store_.size() < bytes)
-        store_.reserve(std::max(store_.capacity() * 2, store_.size() + bytes));
-    for (size_t i = 1; i < pendingValues_.size(); ++i) {
-        putLength(store_, pendingValues_[i].size());
-        store_.append(pendingValues_[i]);
+    if (pendingDirect_) {
+        entry.at = pendingAt_;
+        for (; pendingNext_ < FieldCount(); ++pendingNext_)
+            putLength(store_, 0);   // fields not written stay empty
+    } else {
+        entry.at = store_.size();
+        // One growth check for the whole record, then plain appends.
+        size_t bytes = 0;
+        for (size_t i = 1; i < pendingValues_.size(); ++i)
+            bytes += pendingValues_[i].size() + 10;   // a length takes at most ten bytes
+        if (store_.capacity() - store_.size() < bytes)
+            store_.reserve(std::max(store_.capacity() * 2, store_.size() + bytes));
+        for (size_t i = 1; i < pendingValues_.size(); ++i) {
+            putLength(store_, pendingValues_[i].size());
+            store_.append(pendingValues_[i]);
+        }
     }
     if (sortIndex_ > 0) {
-        const std::string& value = pendingValues_[static_cast<size_t>(sortIndex_)];
+        const std::string_view value = packed(entry, sortIndex_ - 1);
         entry.plain = isPlainTime(value);
         if (entry.plain)
             entry.rank = static_cast<uint16_t>(plainRank(value));
@@ -749,8 +757,15 @@ void TdxMemData::resortAll()
 
 std::string TdxMemData::read(int fieldIndex) const
 {
-    if (pending_)
-        return fieldIndex == 0 ? std::string() : pendingValues_[static_cast<size_t>(fieldIndex)];
+    if (pending_) {
+        if (fieldIndex == 0)
+            return {};
+        if (!pendingDirect_)
+            return pendingValues_[static_cast<size_t>(fieldIndex)];
+        if (fieldIndex >= pendingNext_)
+            return {};
+        return std::string(packedValue(store_.data() + pendingAt_, fieldIndex - 1));
+    }
     return Value(static_cast<int>(RecNo() - 1), fieldIndex);
 }
 
@@ -763,8 +778,30 @@ void TdxMemData::write(int fieldIndex, std::string_view value)
     if (fieldIndex == 0)
         throw Exception("Field '" + field->FieldName() + "' cannot be modified");
     // Cut to the field's size in bytes, even inside a multi-byte character.
-    pendingValues_[static_cast<size_t>(fieldIndex)].assign(value.substr(0, static_cast<size_t>(field->Size())));
+    value = value.substr(0, static_cast<size_t>(field->Size()));
     pendingModified_ = true;
+    if (pendingDirect_ && fieldIndex >= pendingNext_) {
+        for (; pendingNext_ < fieldIndex; ++pendingNext_)
+            putLength(store_, 0);
+        if (store_.capacity() - store_.size() < value.size() + 10)
+            store_.reserve(std::max(store_.capacity() * 2, store_.size() + value.size() + 10));
+        putLength(store_, value.size());
+        store_.append(value);
+        pendingNext_ = fieldIndex + 1;
+        return;
+    }
+    if (pendingDirect_) {
+        // A field written again or out of order: the record is finished
+        // apart from the store instead.
+        pendingValues_.assign(fields_.size(), std::string());
+        for (int i = 1; i < pendingNext_; ++i)
+            pendingValues_[static_cast<size_t>(i)] = packedValue(store_.data() + pendingAt_, i - 1);
+        pendingValues_[static_cast<size_t>(fieldIndex)].assign(value);
+        store_.resize(pendingAt_);
+        pendingDirect_ = false;
+        return;
+    }
+    pendingValues_[static_cast<size_t>(fieldIndex)].assign(value);
 }
 
 std::string TdxMemData::Value(int row, int fieldIndex) const

@@ -226,7 +226,13 @@ private:
     mutable long cursor_ = -1;           // 0-based row of the current record, -1 for none
     bool pending_ = false;               // a record is appended and not yet posted
     bool pendingModified_ = false;
-    std::vector<std::string> pendingValues_;   // its values, by field index
+    // Its values: written in field order, straight after the store's last
+    // record from pendingAt_ on (pendingNext_ the next field to come); else
+    // in pendingValues_, by field index.
+    bool pendingDirect_ = true;
+    size_t pendingAt_ = 0;
+    int pendingNext_ = 1;
+    std::vector<std::string> pendingValues_;
     int nextRecId_ = 1;
     int disableCount_ = 0;
 };

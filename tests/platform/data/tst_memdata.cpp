@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <clocale>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 namespace {
@@ -551,6 +552,57 @@ private slots:
         QVERIFY(lyrics.Locate("ID", "01:00"));
         QCOMPARE(lyrics.FieldByName("Desc")->AsString(), std::string("B"));
         QVERIFY(!lyrics.Locate("ID", "01:0"));
+    }
+
+    // Whatever the order of the writes to an appended record (in field
+    // order, skipping a field, backwards, one field twice), reads before the
+    // post see the last value written, cut to the field's size, and the
+    // record keeps exactly those values; a cancelled record leaves nothing
+    // behind for the next one.
+    void writesInAnyOrder_data()
+    {
+        QTest::addColumn<QStringList>("writes");   // "field=value", in order
+        QTest::newRow("in order") << QStringList{"FileName=b", "FileLeng=03:00", "FileName2=/b.mp3"};
+        QTest::newRow("skipping") << QStringList{"FileName=b", "FileName2=/b.mp3"};
+        QTest::newRow("backwards") << QStringList{"FileName2=/b.mp3", "FileLeng=03:00", "FileName=b"};
+        QTest::newRow("twice") << QStringList{"FileName=x", "FileLeng=03:00", "FileName=b", "FileLeng=04:00"};
+        QTest::newRow("last twice") << QStringList{"FileName=b", "FileName2=/x", "FileName2=/b.mp3"};
+        QTest::newRow("cut") << QStringList{"FileName=" + QString(50, 'n'), "FileLeng=1234567"};
+        QTest::newRow("none") << QStringList{};
+    }
+    void writesInAnyOrder()
+    {
+        QFETCH(QStringList, writes);
+        const char* const fields[] = {"FileName", "FileLeng", "FileName2"};
+        Playlist p;
+        p.add("a", "/a.mp3");
+        for (const bool cancel : {true, false}) {
+            p.table.Append();
+            std::map<std::string, std::string> expected;
+            for (const QString& write : writes) {
+                const std::string field = write.section('=', 0, 0).toStdString();
+                const std::string value = write.section('=', 1).toStdString();
+                p.table.FieldByName(field)->SetAsString(value);
+                expected[field] = value.substr(0, static_cast<size_t>(p.table.FieldByName(field)->Size()));
+                for (const char* f : fields)
+                    QCOMPARE(p.table.FieldByName(f)->AsString(), expected[f]);
+            }
+            if (cancel) {
+                p.table.Cancel();
+                QCOMPARE(p.table.RecordCount(), 1);
+                continue;
+            }
+            p.table.Post();
+            QCOMPARE(p.table.RecordCount(), 2);
+            for (int row = 0; row < 2; ++row) {
+                const bool posted = p.table.Value(row, 0) == "2";
+                for (const char* f : fields) {
+                    const std::string value = p.table.Value(row, p.table.FieldByName(f)->Index());
+                    QCOMPARE(value, posted ? expected[f] : std::string(f) == "FileName" ? "a"
+                                                       : std::string(f) == "FileName2" ? "/a.mp3" : "");
+                }
+            }
+        }
     }
 
     // A varied corpus (case, accents, composed and decomposed spellings,
