@@ -188,8 +188,8 @@ void TfrmMain::LoadFolder(const std::string& Path)
 void TfrmMain::AddSongFile(const std::string& FileName)
 {
     dxMemData->Append();
-    dxMemData->FieldByName("FileName")->SetAsString(StripExtension(ExtractFileName(FileName)));
-    dxMemData->FieldByName("FileName2")->SetAsString(FileName);
+    dxMemDataFileName->SetAsString(StripExtension(ExtractFileName(FileName)));
+    dxMemDataFileName2->SetAsString(FileName);
     dxMemData->Post();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // File-name routines over byte strings in the system code page. On this
 // system "/" separates folders; the extension delimiters are "." and "/".
-// A delimiter byte inside a multibyte character (possible in Big5) does not
-// count: the scan walks whole characters of the locale's codeset.
+// No locale codeset uses "/" or "." inside a multibyte character (Big5 does
+// use "\\" and "|" as trail bytes, but those are no delimiters here).
 #include <string>
 
 // The extension with its dot, or "" when the last delimiter is not a ".".

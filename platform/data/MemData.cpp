@@ -6,6 +6,8 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <cstring>
+#include <unicode/ucol.h>
 #include <type_traits>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -94,10 +96,33 @@ TdxMemData::TdxMemData(QObject* AOwner) : QObject(AOwner), collator_(QLocale().c
 {
     // Case-sensitive, as the user's locale orders text: "apple" < "Rain" < "Zoo".
     collator_.setCaseSensitivity(Qt::CaseSensitive);
+    // Keys come from ICU itself, set up as QCollator sets it up (tertiary
+    // strength, normalization on, numbers as text, punctuation counted), so
+    // that they order exactly as QCollator would, without a QString and a
+    // key object per record.
+    const QLocale locale = collator_.locale();
+    if (locale.language() != QLocale::C) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu_ = ucol_open(locale.bcp47Name().replace(u'-', u'_').toLatin1().constData(), &status);
+        if (U_SUCCESS(status)) {
+            ucol_setAttribute(icu_, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+            ucol_setAttribute(icu_, UCOL_STRENGTH, UCOL_DEFAULT_STRENGTH, &status);
+            ucol_setAttribute(icu_, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
+            ucol_setAttribute(icu_, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+        }
+        if (U_FAILURE(status) && icu_) {
+            ucol_close(icu_);
+            icu_ = nullptr;
+        }
+    }
     fields_.push_back(std::unique_ptr<TField>(new TAutoIncField(this, 0, kRecIdName, 4, kRecIdName, 10)));
 }
 
-TdxMemData::~TdxMemData() = default;
+TdxMemData::~TdxMemData()
+{
+    if (icu_)
+        ucol_close(icu_);
+}
 
 TStringField* TdxMemData::AddStringField(const std::string& name, int size, const std::string& displayLabel,
                                          int displayWidth)
@@ -175,6 +200,7 @@ void TdxMemData::Close()
     std::vector<long>().swap(starts_);
     std::vector<Entry>().swap(tail_);
     std::string().swap(store_);
+    std::string().swap(keys_);
     cursorOnTail_ = false;
     count_ = 0;
     cursor_ = -1;
@@ -213,11 +239,11 @@ void TdxMemData::Append()
 {
     checkActive();
     checkBrowse();
-    // The value buffers are kept from record to record: a fill allocates
-    // only for the packed records it keeps.
-    pendingValues_.resize(fields_.size());
-    for (std::string& value : pendingValues_)
-        value.clear();
+    // Values written in field order go straight to the end of the store,
+    // packed as the record will keep them.
+    pendingAt_ = store_.size();
+    pendingNext_ = 1;
+    pendingDirect_ = true;
     pending_ = true;
     pendingModified_ = false;
     fireAfterScroll();
@@ -225,6 +251,8 @@ void TdxMemData::Append()
 
 void TdxMemData::Cancel()
 {
+    if (pending_ && pendingDirect_)
+        store_.resize(pendingAt_);
     pending_ = false;
 }
 
@@ -235,19 +263,25 @@ void TdxMemData::Post()
         return;
     Entry entry;
     entry.recId = nextRecId_++;
-    entry.at = store_.size();
-    // One growth check for the whole record, then plain appends.
-    size_t bytes = 0;
-    for (size_t i = 1; i < pendingValues_.size(); ++i)
-        bytes += pendingValues_[i].size() + 10;   // a length takes at most ten bytes
-    if (store_.capacity() - store_.size() < bytes)
-        store_.reserve(std::max(store_.capacity() * 2, store_.size() + bytes));
-    for (size_t i = 1; i < pendingValues_.size(); ++i) {
-        putLength(store_, pendingValues_[i].size());
-        store_.append(pendingValues_[i]);
+    if (pendingDirect_) {
+        entry.at = pendingAt_;
+        for (; pendingNext_ < FieldCount(); ++pendingNext_)
+            putLength(store_, 0);   // fields not written stay empty
+    } else {
+        entry.at = store_.size();
+        // One growth check for the whole record, then plain appends.
+        size_t bytes = 0;
+        for (size_t i = 1; i < pendingValues_.size(); ++i)
+            bytes += pendingValues_[i].size() + 10;   // a length takes at most ten bytes
+        if (store_.capacity() - store_.size() < bytes)
+            store_.reserve(std::max(store_.capacity() * 2, store_.size() + bytes));
+        for (size_t i = 1; i < pendingValues_.size(); ++i) {
+            putLength(store_, pendingValues_[i].size());
+            store_.append(pendingValues_[i]);
+        }
     }
     if (sortIndex_ > 0) {
-        const std::string& value = pendingValues_[static_cast<size_t>(sortIndex_)];
+        const std::string_view value = packed(entry, sortIndex_ - 1);
         entry.plain = isPlainTime(value);
         if (entry.plain)
             entry.rank = static_cast<uint16_t>(plainRank(value));
@@ -497,7 +531,7 @@ bool TdxMemData::Locate(const std::string& keyFields, const std::string& keyValu
 // found is the first in that range whose stored bytes equal the key's.
 bool TdxMemData::locateSorted(const std::string& keyValue, long& row) const
 {
-    std::unique_ptr<QCollatorSortKey> key;
+    SortKey key;
     const SortRef probe{keyValue, isPlainTime(keyValue), &key};
     for (long r = lowerBound(probe); r < static_cast<long>(count_); ++r) {
         const SortRef candidate = sortRef(*entryAt(r));
@@ -536,9 +570,44 @@ bool TdxMemData::locateLinear(int fieldIndex, const std::string& keyValue, TLoca
     return false;
 }
 
-QCollatorSortKey TdxMemData::makeSortKey(std::string_view value) const
+// Appends the value's collation key to the key store. The key leaves out
+// ICU's closing NUL: keys hold no other NUL, so comparing their bytes and
+// then their lengths orders them as comparing them as C strings would.
+void TdxMemData::makeSortKey(std::string_view value, SortKey& key) const
 {
-    return collator_.sortKey(FromSystemBytes(value));
+    // ASCII is the same in every locale codeset and widens byte by byte.
+    bool ascii = true;
+    for (const char c : value)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    key.at = keys_.size();
+    if (!icu_) {
+        // The C locale orders by code points: the text's UTF-8 bytes.
+        if (ascii)
+            keys_.append(value);
+        else
+            keys_.append(FromSystemBytes(value).toStdString());
+        key.size = keys_.size() - key.at;
+        return;
+    }
+    if (ascii) {
+        text_.assign(value.begin(), value.end());
+    } else {
+        const QString text = FromSystemBytes(value);
+        text_.assign(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+    }
+    const auto length = static_cast<int32_t>(text_.size());
+    int32_t room = 16 + 3 * length;
+    for (;;) {
+        keys_.resize(key.at + static_cast<size_t>(room));
+        const int32_t size = ucol_getSortKey(icu_, reinterpret_cast<const UChar*>(text_.data()), length,
+                                             reinterpret_cast<uint8_t*>(keys_.data() + key.at), room);
+        if (size <= room) {
+            key.size = size > 0 ? static_cast<size_t>(size) - 1 : 0;
+            break;
+        }
+        room = size;
+    }
+    keys_.resize(key.at + key.size);
 }
 
 std::string_view TdxMemData::packed(const Entry& entry, int index) const
@@ -557,11 +626,13 @@ int TdxMemData::compare(const SortRef& a, const SortRef& b) const
 {
     if (a.plain && b.plain)
         return a.value.compare(b.value);
-    if (!*a.key)
-        *a.key = std::make_unique<QCollatorSortKey>(makeSortKey(a.value));
-    if (!*b.key)
-        *b.key = std::make_unique<QCollatorSortKey>(makeSortKey(b.value));
-    return (*a.key)->compare(**b.key);
+    if (a.key->at == std::string::npos)
+        makeSortKey(a.value, *a.key);
+    if (b.key->at == std::string::npos)
+        makeSortKey(b.value, *b.key);
+    const std::string_view x = keyBytes(*a.key), y = keyBytes(*b.key);
+    const int c = std::memcmp(x.data(), y.data(), std::min(x.size(), y.size()));
+    return c != 0 ? c : x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
 }
 
 // Bisects over the chunks by their last records, then inside the one chunk.
@@ -665,11 +736,12 @@ void TdxMemData::resortAll()
         emit aboutToReset();
     const Entry* current = entryAt(cursor_);
     const int cursorRecId = current ? current->recId : 0;
+    keys_.clear();
     std::vector<Entry> all;
     all.reserve(count_);
     for (Chunk& chunk : chunks_)
         for (Entry& entry : chunk) {
-            entry.key.reset();
+            entry.key = {};
             entry.plain = sortIndex_ > 0 && isPlainTime(packed(entry, sortIndex_ - 1));
             entry.rank = entry.plain ? static_cast<uint16_t>(plainRank(packed(entry, sortIndex_ - 1))) : 0;
             all.push_back(std::move(entry));
@@ -685,8 +757,15 @@ void TdxMemData::resortAll()
 
 std::string TdxMemData::read(int fieldIndex) const
 {
-    if (pending_)
-        return fieldIndex == 0 ? std::string() : pendingValues_[static_cast<size_t>(fieldIndex)];
+    if (pending_) {
+        if (fieldIndex == 0)
+            return {};
+        if (!pendingDirect_)
+            return pendingValues_[static_cast<size_t>(fieldIndex)];
+        if (fieldIndex >= pendingNext_)
+            return {};
+        return std::string(packedValue(store_.data() + pendingAt_, fieldIndex - 1));
+    }
     return Value(static_cast<int>(RecNo() - 1), fieldIndex);
 }
 
@@ -699,8 +778,30 @@ void TdxMemData::write(int fieldIndex, std::string_view value)
     if (fieldIndex == 0)
         throw Exception("Field '" + field->FieldName() + "' cannot be modified");
     // Cut to the field's size in bytes, even inside a multi-byte character.
-    pendingValues_[static_cast<size_t>(fieldIndex)].assign(value.substr(0, static_cast<size_t>(field->Size())));
+    value = value.substr(0, static_cast<size_t>(field->Size()));
     pendingModified_ = true;
+    if (pendingDirect_ && fieldIndex >= pendingNext_) {
+        for (; pendingNext_ < fieldIndex; ++pendingNext_)
+            putLength(store_, 0);
+        if (store_.capacity() - store_.size() < value.size() + 10)
+            store_.reserve(std::max(store_.capacity() * 2, store_.size() + value.size() + 10));
+        putLength(store_, value.size());
+        store_.append(value);
+        pendingNext_ = fieldIndex + 1;
+        return;
+    }
+    if (pendingDirect_) {
+        // A field written again or out of order: the record is finished
+        // apart from the store instead.
+        pendingValues_.assign(fields_.size(), std::string());
+        for (int i = 1; i < pendingNext_; ++i)
+            pendingValues_[static_cast<size_t>(i)] = packedValue(store_.data() + pendingAt_, i - 1);
+        pendingValues_[static_cast<size_t>(fieldIndex)].assign(value);
+        store_.resize(pendingAt_);
+        pendingDirect_ = false;
+        return;
+    }
+    pendingValues_[static_cast<size_t>(fieldIndex)].assign(value);
 }
 
 std::string TdxMemData::Value(int row, int fieldIndex) const

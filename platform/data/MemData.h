@@ -3,7 +3,6 @@
 // with a cursor on the current record; and the data source that binds a grid
 // to it.
 #include <QCollator>
-#include <QCollatorSortKey>
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include <vector>
 
 class TdxMemData;
+struct UCollator;
 
 // One column of the table. Reads and writes address the current record, or
 // the record being appended.
@@ -146,12 +146,17 @@ Q_SIGNALS:
     void currentChanged(int row);   // -1: no current record
 
 public:
+    // Where a collation key's bytes lie in the table's key store; none yet
+    // while `at` is npos.
+    struct SortKey {
+        size_t at = std::string::npos;
+        size_t size = 0;
+    };
     // One record: its number and where its string values start in the
     // table's store (packed one after another, each a length, then its
     // bytes), with the sort key built the first time a comparison needs it.
     struct Entry {
-        // Boxed: a sort key has no move, and a record must move freely.
-        mutable std::unique_ptr<QCollatorSortKey> key;
+        mutable SortKey key;
         size_t at = 0;
         int recId = 0;
         bool plain = false;   // a well-formed "mm:ss" sort value: it compares bytewise
@@ -164,7 +169,7 @@ public:
     struct SortRef {
         std::string_view value;
         bool plain;
-        std::unique_ptr<QCollatorSortKey>* key;
+        SortKey* key;
     };
 
 private:
@@ -177,7 +182,8 @@ private:
     void setCursor(long row, bool scroll);
     bool locateSorted(const std::string& keyValue, long& row) const;
     bool locateLinear(int fieldIndex, const std::string& keyValue, TLocateOptions options, long& row) const;
-    QCollatorSortKey makeSortKey(std::string_view value) const;
+    void makeSortKey(std::string_view value, SortKey& key) const;
+    std::string_view keyBytes(const SortKey& key) const { return {keys_.data() + key.at, key.size}; }
     SortRef sortRef(const Entry& entry) const;
     int compare(const SortRef& a, const SortRef& b) const;
     long upperBound(const SortRef& value) const;
@@ -198,6 +204,11 @@ private:
     std::string sortedField_;
     int sortIndex_ = -1;
     QCollator collator_;
+    // The same collation, used directly for keys (none in the C locale).
+    UCollator* icu_ = nullptr;
+    // Collation keys, one after another; dropped with the records.
+    mutable std::string keys_;
+    mutable std::u16string text_;   // a value as UTF-16 while its key is built
 
     bool active_ = false;
     // Posted while controls are disabled, in posting order, not yet in
@@ -215,7 +226,13 @@ private:
     mutable long cursor_ = -1;           // 0-based row of the current record, -1 for none
     bool pending_ = false;               // a record is appended and not yet posted
     bool pendingModified_ = false;
-    std::vector<std::string> pendingValues_;   // its values, by field index
+    // Its values: written in field order, straight after the store's last
+    // record from pendingAt_ on (pendingNext_ the next field to come); else
+    // in pendingValues_, by field index.
+    bool pendingDirect_ = true;
+    size_t pendingAt_ = 0;
+    int pendingNext_ = 1;
+    std::vector<std::string> pendingValues_;
     int nextRecId_ = 1;
     int disableCount_ = 0;
 };

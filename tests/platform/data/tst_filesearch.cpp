@@ -1,10 +1,14 @@
 // The folder search and the caption formatting a listing uses.
 #include "platform/base/Exceptions.h"
+#include "platform/base/FileNames.h"
 #include "platform/data/FileSearch.h"
 #include "platform/data/Format.h"
 
 #include <QtTest>
+#include <QRandomGenerator>
 #include <clocale>
+#include <cstring>
+#include <cwchar>
 #include <fcntl.h>
 #include <dirent.h>
 #include <fnmatch.h>
@@ -210,6 +214,67 @@ private slots:
         QFETCH(QByteArray, in);
         QFETCH(QByteArray, out);
         QCOMPARE(QByteArray::fromStdString(Trim(in.toStdString())), out);
+    }
+
+    // Name and extension split at the last "/" or "." that is a character of
+    // its own: checked against a walk over whole characters of the locale's
+    // codeset, on names mixing Big5 and UTF-8 lead and trail bytes
+    // (Big5 trails include "\\" and "|"), stray and cut bytes.
+    void namePartsSplitAtWholeCharacters_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::newRow("UTF-8") << QByteArray("C.UTF-8");
+        QTest::newRow("Big5") << QByteArray("zh_TW.BIG5");
+    }
+    void namePartsSplitAtWholeCharacters()
+    {
+        QFETCH(QByteArray, locale);
+        const std::string before = std::setlocale(LC_ALL, nullptr);
+        if (!std::setlocale(LC_ALL, locale.constData()))
+            QSKIP("locale not generated here");
+        // The last character-start byte among the delimiters.
+        const auto reference = [](const std::string& s, const char* delimiters) {
+            std::mbstate_t state{};
+            std::string::size_type found = std::string::npos;
+            for (std::string::size_type i = 0; i < s.size();) {
+                if (static_cast<unsigned char>(s[i]) < 0x80) {
+                    if (std::strchr(delimiters, s[i]))
+                        found = i;
+                    ++i;
+                    continue;
+                }
+                const size_t n = std::mbrlen(s.data() + i, s.size() - i, &state);
+                if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2) || n == 0) {
+                    state = std::mbstate_t{};
+                    ++i;
+                } else {
+                    i += n;
+                }
+            }
+            return found;
+        };
+        const char alphabet[] = {'/', '.', 'a', '\\', '|', '@', '\xA4', '\xA5', '\xE5', '\x91', '\x80', '\xFE', '\xC3', '\xA9'};
+        QRandomGenerator random(11);
+        std::vector<std::string> names{"/m/\xA5\x5C/\xA5\x7C.mp3", "/m/\xE5\x91\xA8.mp3", "/m/\xA4/x.mp3", "a.b.mp3",
+                                       "dir.d/file", "dir/", ".mp3", ""};
+        for (int i = 0; i < 5000; ++i) {
+            std::string name;
+            for (quint32 n = random.bounded(12u); n > 0; --n)
+                name.push_back(alphabet[random.bounded(static_cast<quint32>(sizeof alphabet))]);
+            names.push_back(name);
+        }
+        std::vector<std::string> got, expected;
+        for (const std::string& name : names) {
+            const auto slash = reference(name, "/");
+            const auto delimiter = reference(name, "./");
+            expected.push_back(slash == std::string::npos ? name : name.substr(slash + 1));
+            expected.push_back(delimiter == std::string::npos || name[delimiter] != '.' ? std::string()
+                                                                                       : name.substr(delimiter));
+            got.push_back(ExtractFileName(name));
+            got.push_back(ExtractFileExt(name));
+        }
+        std::setlocale(LC_ALL, before.c_str());
+        QCOMPARE(got, expected);
     }
 };
 

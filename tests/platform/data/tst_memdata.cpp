@@ -1,5 +1,6 @@
 // The in-memory table: order, byte cuts, cursor events, lookups, closing.
 #include "platform/base/Application.h"
+#include "platform/base/CodePage.h"
 #include "platform/base/Exceptions.h"
 #include "platform/data/MemData.h"
 
@@ -8,6 +9,7 @@
 #include <QtTest>
 #include <clocale>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 namespace {
@@ -550,6 +552,119 @@ private slots:
         QVERIFY(lyrics.Locate("ID", "01:00"));
         QCOMPARE(lyrics.FieldByName("Desc")->AsString(), std::string("B"));
         QVERIFY(!lyrics.Locate("ID", "01:0"));
+    }
+
+    // Whatever the order of the writes to an appended record (in field
+    // order, skipping a field, backwards, one field twice), reads before the
+    // post see the last value written, cut to the field's size, and the
+    // record keeps exactly those values; a cancelled record leaves nothing
+    // behind for the next one.
+    void writesInAnyOrder_data()
+    {
+        QTest::addColumn<QStringList>("writes");   // "field=value", in order
+        QTest::newRow("in order") << QStringList{"FileName=b", "FileLeng=03:00", "FileName2=/b.mp3"};
+        QTest::newRow("skipping") << QStringList{"FileName=b", "FileName2=/b.mp3"};
+        QTest::newRow("backwards") << QStringList{"FileName2=/b.mp3", "FileLeng=03:00", "FileName=b"};
+        QTest::newRow("twice") << QStringList{"FileName=x", "FileLeng=03:00", "FileName=b", "FileLeng=04:00"};
+        QTest::newRow("last twice") << QStringList{"FileName=b", "FileName2=/x", "FileName2=/b.mp3"};
+        QTest::newRow("cut") << QStringList{"FileName=" + QString(50, 'n'), "FileLeng=1234567"};
+        QTest::newRow("none") << QStringList{};
+    }
+    void writesInAnyOrder()
+    {
+        QFETCH(QStringList, writes);
+        const char* const fields[] = {"FileName", "FileLeng", "FileName2"};
+        Playlist p;
+        p.add("a", "/a.mp3");
+        for (const bool cancel : {true, false}) {
+            p.table.Append();
+            std::map<std::string, std::string> expected;
+            for (const QString& write : writes) {
+                const std::string field = write.section('=', 0, 0).toStdString();
+                const std::string value = write.section('=', 1).toStdString();
+                p.table.FieldByName(field)->SetAsString(value);
+                expected[field] = value.substr(0, static_cast<size_t>(p.table.FieldByName(field)->Size()));
+                for (const char* f : fields)
+                    QCOMPARE(p.table.FieldByName(f)->AsString(), expected[f]);
+            }
+            if (cancel) {
+                p.table.Cancel();
+                QCOMPARE(p.table.RecordCount(), 1);
+                continue;
+            }
+            p.table.Post();
+            QCOMPARE(p.table.RecordCount(), 2);
+            for (int row = 0; row < 2; ++row) {
+                const bool posted = p.table.Value(row, 0) == "2";
+                for (const char* f : fields) {
+                    const std::string value = p.table.Value(row, p.table.FieldByName(f)->Index());
+                    QCOMPARE(value, posted ? expected[f] : std::string(f) == "FileName" ? "a"
+                                                       : std::string(f) == "FileName2" ? "/a.mp3" : "");
+                }
+            }
+        }
+    }
+
+    // A varied corpus (case, accents, composed and decomposed spellings,
+    // punctuation, digits, CJK, invalid bytes, long names) stands in the table
+    // exactly as QCollator's own keys order it, posting order kept among
+    // equals, in a bulk fill and one by one alike.
+    void orderMatchesQCollator_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char* name : {"en_US", "zh_TW", "sv_SE", "de_DE", "ja_JP", "C"})
+            QTest::newRow(name) << name;
+    }
+    void orderMatchesQCollator()
+    {
+        QFETCH(QString, locale);
+        QLocale::setDefault(locale == "C" ? QLocale::c() : QLocale(locale));
+        struct Restore {
+            ~Restore() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+        } restore;
+        std::vector<std::string> names{
+            "apple", "Apple", "APPLE", "\xc3\xa9t\xc3\xa9", "e\xcc\x81te\xcc\x81", "ete", "Ete", "\xc3\xa9te",
+            "\xc3\xa5ngest", "\xc3\xa4ngel", "\xc3\xb6l", "zebra", "Zoo", "a-b", "a b", "ab", "a_b", "a.b",
+            "track 2", "track 10", "track 02", "", " ", "-", "\xe5\x91\xa8\xe6\x9d\xb0\xe5\x80\xab",
+            "\xe5\xbc\xb5\xe5\xad\xb8\xe5\x8f\x8b", "\xe4\xb8\x80", "\xe3\x81\x82", "\xe3\x82\xa2",
+            "\xef\xbc\xa1", "\xff\xfe bad", "\xc3 cut", "x\x80y", "\xf0\x9f\x8e\xb5 note",
+            "\xef\xbf\xbd", "stra\xc3\x9f" "e", "strasse", "\xc5\x93uvre", "oeuvre", "ǅ", "DŽ", "dž"};
+        names.push_back(std::string(39, 'm') + "b");
+        names.push_back(std::string(39, 'm') + "a");
+        QRandomGenerator random(7);
+        for (int i = 0; i < 400; ++i) {
+            const std::string& a = names[random.bounded(static_cast<quint32>(names.size()))];
+            const std::string& b = names[random.bounded(static_cast<quint32>(names.size()))];
+            names.push_back((a.substr(0, a.size() / 2) + b.substr(b.size() / 2)).substr(0, 40));   // the field's size
+        }
+        QCollator collator{QLocale()};
+        collator.setCaseSensitivity(Qt::CaseSensitive);
+        std::vector<QCollatorSortKey> keys;
+        for (const std::string& name : names)
+            keys.push_back(collator.sortKey(FromSystemBytes(name)));
+        std::vector<size_t> order(names.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a].compare(keys[b]) < 0; });
+        std::vector<std::string> expected;
+        for (const size_t i : order)
+            expected.push_back(names[i] + " #" + std::to_string(i + 1));
+
+        for (const bool bulk : {true, false}) {
+            Playlist p;
+            if (bulk)
+                p.table.DisableControls();
+            for (const std::string& name : names)
+                p.add(name);
+            if (bulk)
+                p.table.EnableControls();
+            const auto stored = p.column("FileName");
+            const auto ids = p.column("RecId");
+            std::vector<std::string> got;
+            for (size_t i = 0; i < stored.size(); ++i)
+                got.push_back(stored[i] + " #" + ids[i]);
+            QCOMPARE(toQt(got), toQt(expected));
+        }
     }
 };
 
