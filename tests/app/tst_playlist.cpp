@@ -5,6 +5,7 @@
 #include "tests/app/WindowFixture.h"
 #include "app/SongText.h"
 #include "tests/fixtures/Mp3Fixtures.h"
+#include "tests/fixtures/ScratchDir.h"
 #include "platform/docking/Docking.h"
 #include "platform/base/FileNames.h"
 #include "platform/base/Timer.h"
@@ -71,7 +72,7 @@ const char* const EmptyCaption = "檔案列表 ( 0 個檔案，大小：0.0 MB )
 
 class TestPlaylist : public QObject {
     Q_OBJECT
-    QTemporaryDir dir_;
+    ScratchDir dir_;
     std::string base_;   // the temporary folder, symbolic links resolved
 
     std::string folder(const char* name) const { return base_ + "/" + name; }

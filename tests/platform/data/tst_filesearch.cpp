@@ -3,6 +3,7 @@
 #include "platform/base/FileNames.h"
 #include "platform/data/FileSearch.h"
 #include "platform/data/Format.h"
+#include "tests/fixtures/ScratchDir.h"
 
 #include <QtTest>
 #include <QRandomGenerator>
@@ -41,7 +42,7 @@ std::map<std::string, std::pair<int, int64_t>> search(const std::string& pattern
 
 class TestFileSearch : public QObject {
     Q_OBJECT
-    QTemporaryDir dir_;
+    ScratchDir dir_;
     std::string folder_;
 
 private slots:
@@ -102,7 +103,7 @@ private slots:
     void matchesAsFnmatch()
     {
         QFETCH(QString, pattern);
-        QTemporaryDir names;
+        ScratchDir names;
         const std::string folder = names.path().toStdString();
         for (const char* name : {"a.mp3", "b.MP3", "c.Mp3", "\xff\xfe.mp3", "\xe6\xad\x8c.mP3", ".mp3", "mp3", "x.mp3x",
                                  "x.mp4", "y.K", "y.k", "z.\xe2\x84\xaa", "a3"}) {
@@ -142,7 +143,7 @@ private slots:
     // Sizes of 2 GiB and more, and of 4 GiB and more, come whole.
     void sizesBeyond32Bits()
     {
-        QTemporaryDir big;
+        ScratchDir big;
         const int64_t threeGiB = 3LL << 30;
         const int64_t fourGiBAndOneMiB = (4LL << 30) + (1LL << 20);
         makeFile(big.filePath("three.mp3"), threeGiB);
