@@ -33,10 +33,11 @@ inline double Median(std::vector<double> v)
 }
 
 // count empty files named as a music folder has them: mixed case, shared
-// prefixes, spread order.
-inline void MakeMusicFolder(const std::string& folder, int count)
+// prefixes, spread order; one artist's name is Chinese, in the given bytes
+// (UTF-8 or Big5).
+inline void MakeMusicFolder(const std::string& folder, int count, const char* chinese = "周杰倫")
 {
-    static const char* const artists[] = {"Adele", "beatles", "Coldplay", "daft punk", "Eagles", "周杰倫", "Queen"};
+    const char* const artists[] = {"Adele", "beatles", "Coldplay", "daft punk", "Eagles", chinese, "Queen"};
     for (int i = 0; i < count; ++i) {
         const unsigned mixed = static_cast<unsigned>(i) * 2654435761u;
         char name[128];

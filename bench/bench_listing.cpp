@@ -35,22 +35,6 @@ double windowListing(TfrmMain& w, const QModelIndex& node, int& found)
     return ms;
 }
 
-// Names as bench::MakeMusicFolder makes them, with the Chinese artist in
-// the given bytes (UTF-8 or Big5).
-void makeFolder(const std::string& folder, int count, const char* chinese)
-{
-    const char* const artists[] = {"Adele", "beatles", "Coldplay", "daft punk", "Eagles", chinese, "Queen"};
-    for (int i = 0; i < count; ++i) {
-        const unsigned mixed = static_cast<unsigned>(i) * 2654435761u;
-        char name[128];
-        std::snprintf(name, sizeof name, "%s - Track %05u %s.mp3", artists[mixed % 7], mixed % 100000,
-                      (mixed >> 8) % 2 ? "Live" : "remaster");
-        const int fd = ::open((folder + "/" + name).c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd >= 0)
-            ::close(fd);
-    }
-}
-
 // Removes a folder of files by their bytes (Qt reads names as UTF-8, and
 // the Big5 ones are not).
 void removeFolder(const std::string& folder)
@@ -83,7 +67,7 @@ bool runLocale(const Run& run, const std::string& top)
     for (const int count : run.counts) {
         const std::string folder = top + "/" + run.locale + "-" + std::to_string(count);
         ::mkdir(folder.c_str(), 0755);
-        makeFolder(folder, count, run.chinese);
+        bench::MakeMusicFolder(folder, count, run.chinese);
     }
     WindowFixture f;
     TfrmMain& w = f.window();
