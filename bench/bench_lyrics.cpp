@@ -268,10 +268,13 @@ void hostileFigures(WindowFixture& f, const Folder& folder)
     std::printf("  held: resident after the stop command (the memo keeps its text); trimmed: after malloc_trim\n");
 }
 
+// Enough runs for a steady median on a shared, busy machine.
+constexpr int kRuns = 21;
+
 void loadingFigures(WindowFixture& f, const Folder& folder, const char* locale, bool withMemory)
 {
     std::vector<double> withLyrics, without, listOnly;
-    for (int run = 0; run < 7; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
         withLyrics.push_back(play(f, "Song"));
         without.push_back(play(f, "Plain"));
         const auto start = Clock::now();
@@ -280,7 +283,7 @@ void loadingFigures(WindowFixture& f, const Folder& folder, const char* locale, 
         listOnly.push_back(millisecondsSince(start));
     }
     std::vector<double> memoOnly;
-    for (int run = 0; run < 7; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
         const auto start = Clock::now();
         f.window().memLyric->LoadFromFile(folder.lyrics);
         memoOnly.push_back(millisecondsSince(start));
@@ -300,7 +303,7 @@ void loadingFigures(WindowFixture& f, const Folder& folder, const char* locale, 
         }
     }
     TfrmMain& w = f.window();
-    for (int run = 0; run < 7; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
         auto start = Clock::now();
         const std::string bytes = ReadTextFile(folder.lyrics);
         readOnly.push_back(millisecondsSince(start));
@@ -325,7 +328,7 @@ void loadingFigures(WindowFixture& f, const Folder& folder, const char* locale, 
     }
     const double lyricMs = median(withLyrics) - median(without);
     const double listMs = median(listOnly);
-    std::printf("Loading a 10,000-line lyric file in %s (median of 7)\n", locale);
+    std::printf("Loading a 10,000-line lyric file in %s (median of %d)\n", locale, kRuns);
     std::printf("  play command with lyrics %.2f ms, without %.2f ms: lyrics %.2f ms\n", median(withLyrics),
                 median(without), lyricMs);
     std::printf("  string list alone        %.2f ms   ratio %.2fx (target <= 2x)\n", listMs, lyricMs / listMs);

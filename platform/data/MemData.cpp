@@ -85,11 +85,6 @@ std::string TField::AsString() const
     return table_->read(index_);
 }
 
-void TField::SetAsString(std::string_view value)
-{
-    table_->write(index_, value);
-}
-
 // --- TdxMemData -------------------------------------------------------------
 
 TdxMemData::TdxMemData(QObject* AOwner) : QObject(AOwner), collator_(QLocale().collation())
@@ -771,6 +766,21 @@ std::string TdxMemData::read(int fieldIndex) const
 
 void TdxMemData::write(int fieldIndex, std::string_view value)
 {
+    // The usual case, the next field of an appended record in field order:
+    // the length and the bytes go to the end of the store in one step.
+    if (pending_ && pendingDirect_ && fieldIndex == pendingNext_) {
+        value = value.substr(0, static_cast<size_t>(fields_[static_cast<size_t>(fieldIndex)]->Size()));
+        pendingModified_ = true;
+        if (store_.capacity() - store_.size() < value.size() + 10)
+            store_.reserve(std::max(store_.capacity() * 2, store_.size() + value.size() + 10));
+        if (value.size() < 0x80)
+            store_.push_back(static_cast<char>(value.size()));
+        else
+            putLength(store_, value.size());
+        store_.append(value.data(), value.size());
+        pendingNext_ = fieldIndex + 1;
+        return;
+    }
     checkActive();
     if (!pending_)
         throw Exception("Dataset not in edit or insert mode");

@@ -32,7 +32,7 @@ public:
     int Index() const { return index_; }
 
     std::string AsString() const;
-    void SetAsString(std::string_view value);
+    inline void SetAsString(std::string_view value);
 
 protected:
     TField(TdxMemData* table, int index, std::string name, int size, std::string displayLabel, int displayWidth);
@@ -236,6 +236,26 @@ private:
     int nextRecId_ = 1;
     int disableCount_ = 0;
 };
+
+// Inline, since a fill writes every value through here: the usual write, the
+// next field of an appended record in field order, is two appends to the
+// store.
+inline void TField::SetAsString(std::string_view value)
+{
+    TdxMemData& table = *table_;
+    if (value.size() > static_cast<size_t>(size_))
+        value = value.substr(0, static_cast<size_t>(size_));
+    std::string& store = table.store_;
+    if (table.pending_ && table.pendingDirect_ && index_ == table.pendingNext_ && value.size() < 0x80 &&
+        store.capacity() - store.size() > value.size()) {
+        table.pendingModified_ = true;
+        store.push_back(static_cast<char>(value.size()));   // the length, in one byte below 128
+        store.append(value.data(), value.size());
+        ++table.pendingNext_;
+        return;
+    }
+    table.write(index_, value);
+}
 
 // Binds a grid to a table.
 class TDataSource : public QObject {
