@@ -3,11 +3,11 @@
 #include "platform/base/CodePage.h"
 #include "platform/base/Events.h"
 #include "platform/base/Exceptions.h"
+#include "platform/data/CollationKeys.h"
 
 #include <QLocale>
 #include <algorithm>
 #include <cstring>
-#include <unicode/ucol.h>
 #include <type_traits>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -87,37 +87,15 @@ std::string TField::AsString() const
 
 // --- TdxMemData -------------------------------------------------------------
 
-TdxMemData::TdxMemData(QObject* AOwner) : QObject(AOwner), collator_(QLocale().collation())
+TdxMemData::TdxMemData(QObject* AOwner)
+    : QObject(AOwner), collator_(QLocale().collation()), keyMaker_(std::make_unique<CollationKeys>(collator_.locale()))
 {
     // Case-sensitive, as the user's locale orders text: "apple" < "Rain" < "Zoo".
     collator_.setCaseSensitivity(Qt::CaseSensitive);
-    // Keys come from ICU itself, set up as QCollator sets it up (tertiary
-    // strength, normalization on, numbers as text, punctuation counted), so
-    // that they order exactly as QCollator would, without a QString and a
-    // key object per record.
-    const QLocale locale = collator_.locale();
-    if (locale.language() != QLocale::C) {
-        UErrorCode status = U_ZERO_ERROR;
-        icu_ = ucol_open(locale.bcp47Name().replace(u'-', u'_').toLatin1().constData(), &status);
-        if (U_SUCCESS(status)) {
-            ucol_setAttribute(icu_, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
-            ucol_setAttribute(icu_, UCOL_STRENGTH, UCOL_DEFAULT_STRENGTH, &status);
-            ucol_setAttribute(icu_, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
-            ucol_setAttribute(icu_, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
-        }
-        if (U_FAILURE(status) && icu_) {
-            ucol_close(icu_);
-            icu_ = nullptr;
-        }
-    }
     fields_.push_back(std::unique_ptr<TField>(new TAutoIncField(this, 0, kRecIdName, 4, kRecIdName, 10)));
 }
 
-TdxMemData::~TdxMemData()
-{
-    if (icu_)
-        ucol_close(icu_);
-}
+TdxMemData::~TdxMemData() = default;
 
 TStringField* TdxMemData::AddStringField(const std::string& name, int size, const std::string& displayLabel,
                                          int displayWidth)
@@ -565,44 +543,11 @@ bool TdxMemData::locateLinear(int fieldIndex, const std::string& keyValue, TLoca
     return false;
 }
 
-// Appends the value's collation key to the key store. The key leaves out
-// ICU's closing NUL: keys hold no other NUL, so comparing their bytes and
-// then their lengths orders them as comparing them as C strings would.
+// Appends the value's collation key to the key store.
 void TdxMemData::makeSortKey(std::string_view value, SortKey& key) const
 {
-    // ASCII is the same in every locale codeset and widens byte by byte.
-    bool ascii = true;
-    for (const char c : value)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     key.at = keys_.size();
-    if (!icu_) {
-        // The C locale orders by code points: the text's UTF-8 bytes.
-        if (ascii)
-            keys_.append(value);
-        else
-            keys_.append(FromSystemBytes(value).toStdString());
-        key.size = keys_.size() - key.at;
-        return;
-    }
-    if (ascii) {
-        text_.assign(value.begin(), value.end());
-    } else {
-        const QString text = FromSystemBytes(value);
-        text_.assign(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-    }
-    const auto length = static_cast<int32_t>(text_.size());
-    int32_t room = 16 + 3 * length;
-    for (;;) {
-        keys_.resize(key.at + static_cast<size_t>(room));
-        const int32_t size = ucol_getSortKey(icu_, reinterpret_cast<const UChar*>(text_.data()), length,
-                                             reinterpret_cast<uint8_t*>(keys_.data() + key.at), room);
-        if (size <= room) {
-            key.size = size > 0 ? static_cast<size_t>(size) - 1 : 0;
-            break;
-        }
-        room = size;
-    }
-    keys_.resize(key.at + key.size);
+    key.size = keyMaker_->Append(value, keys_);
 }
 
 std::string_view TdxMemData::packed(const Entry& entry, int index) const

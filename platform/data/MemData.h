@@ -14,7 +14,7 @@
 #include <vector>
 
 class TdxMemData;
-struct UCollator;
+class CollationKeys;
 
 // One column of the table. Reads and writes address the current record, or
 // the record being appended.
@@ -204,11 +204,10 @@ private:
     std::string sortedField_;
     int sortIndex_ = -1;
     QCollator collator_;
-    // The same collation, used directly for keys (none in the C locale).
-    UCollator* icu_ = nullptr;
+    // The same collation, for the keys of the sort field.
+    std::unique_ptr<CollationKeys> keyMaker_;
     // Collation keys, one after another; dropped with the records.
     mutable std::string keys_;
-    mutable std::u16string text_;   // a value as UTF-16 while its key is built
 
     bool active_ = false;
     // Posted while controls are disabled, in posting order, not yet in
