@@ -1,5 +1,6 @@
 #include "app/Pictures.h"
 
+#include "platform/base/DrawnPictures.h"
 #include "platform/base/ImageList.h"
 
 #include <QPainter>
@@ -12,24 +13,6 @@ QPixmap blank()
     QPixmap picture(16, 16);
     picture.fill(Qt::transparent);
     return picture;
-}
-
-template <class Draw>
-QPixmap drawn(Draw draw)
-{
-    QPixmap picture = blank();
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    draw(painter);
-    return picture;
-}
-
-void drawFolder(QPainter& p)
-{
-    p.setPen(QColor(150, 110, 20));
-    p.setBrush(QColor(240, 200, 80));
-    p.drawRect(QRectF(1.5, 4.5, 13, 9));
-    p.drawRect(QRectF(1.5, 2.5, 5, 2));
 }
 
 void drawLyrics(QPainter& p)
@@ -105,8 +88,8 @@ void drawTransport(QPainter& p, TransportGlyph glyph, const QColor& colour)
 
 void FillDockIcons(TImageList& list)
 {
-    list.Add(drawn(drawFolder));
-    list.Add(drawn(drawLyrics));
+    list.Add(DrawnPicture(DrawFolder));
+    list.Add(DrawnPicture(drawLyrics));
     while (list.Count() < 12)
         list.Add(blank());
 }
@@ -115,8 +98,8 @@ void FillMediaImages(TImageList& list)
 {
     while (list.Count() < 41)
         list.Add(blank());
-    list.Add(drawn([](QPainter& p) { drawSpeaker(p, false); }));
-    list.Add(drawn([](QPainter& p) { drawSpeaker(p, true); }));
+    list.Add(DrawnPicture([](QPainter& p) { drawSpeaker(p, false); }));
+    list.Add(DrawnPicture([](QPainter& p) { drawSpeaker(p, true); }));
 }
 
 QPixmap TransportStrip(TransportGlyph glyph)

@@ -1,6 +1,7 @@
 #include "platform/data/ShellTreeView.h"
 
 #include "platform/base/CodePage.h"
+#include "platform/base/DrawnPictures.h"
 
 #include <QCollator>
 #include <QMouseEvent>
@@ -41,26 +42,7 @@ std::vector<std::string> subfolders(const std::string& folder)
     closedir(dir);
     return names;
 }
-// The tree's two pictures, drawn here: the system's icon theme and its image
-// plugins cost more at start-up than the whole tree.
-QIcon drawnIcon(void (*draw)(QPainter&))
-{
-    QPixmap picture(16, 16);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    draw(painter);
-    return QIcon(picture);
-}
-
-void drawFolder(QPainter& p)
-{
-    p.setPen(QColor(150, 110, 20));
-    p.setBrush(QColor(240, 200, 80));
-    p.drawRect(QRectF(1.5, 4.5, 13, 9));
-    p.drawRect(QRectF(1.5, 2.5, 5, 2));
-}
-
+// The tree's second picture; the folder is shared with the window.
 void drawComputer(QPainter& p)
 {
     p.setPen(QColor(50, 50, 50));
@@ -107,7 +89,7 @@ public:
     QStandardItem* folderItem(const QString& text, const std::string& path)
     {
         if (folderIcon_.isNull())
-            folderIcon_ = drawnIcon(drawFolder);
+            folderIcon_ = QIcon(DrawnPicture(DrawFolder));
         auto* item = new QStandardItem(folderIcon_, text);
         item->setData(QByteArray::fromStdString(path), PathRole);
         item->setData(false, ListedRole);
@@ -138,7 +120,7 @@ TShellTreeView::TShellTreeView(QWidget* parent) : QTreeView(parent), model_(new 
 void TShellTreeView::fill()
 {
     model_->clear();
-    auto* computer = new QStandardItem(drawnIcon(drawComputer), FromSystemBytes(ComputerName));
+    auto* computer = new QStandardItem(QIcon(DrawnPicture(drawComputer)), FromSystemBytes(ComputerName));
     computer->setData(true, VirtualRole);
     computer->setEditable(false);
     computer->appendRow(model_->folderItem(QStringLiteral("/"), "/"));
