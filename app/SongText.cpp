@@ -9,16 +9,20 @@ std::string StripExtension(const std::string& name)
 
 std::string StripTimeTags(const std::string& line)
 {
-    // Walks the tags with an index: one pass over the line, however many
-    // tags it has.
-    std::string::size_type start = 0;
+    return line.substr(TimeTagsEnd(line));
+}
+
+// Walks the tags with an index: one pass over the line, however many tags
+// it has.
+std::string::size_type TimeTagsEnd(std::string_view line, std::string::size_type start)
+{
     while (start < line.size() && line[start] == '[') {
         const auto close = line.find(']', start);
-        if (close == std::string::npos)
+        if (close == std::string_view::npos)
             break;
         start = close + 1;
     }
-    return line.substr(start);
+    return start;
 }
 
 std::string FormatPlayTime(std::int32_t ms)

@@ -212,19 +212,6 @@ void TfrmMain::dxMemDataAfterScroll(TdxMemData*)
 
 namespace {
 
-// Where the text after the leading tags of the rest at `start` begins: the
-// cut StripTimeTags makes, found without copying the line.
-std::string_view::size_type TextStart(std::string_view line, std::string_view::size_type start)
-{
-    while (start < line.size() && line[start] == '[') {
-        const auto close = line.find(']', start);
-        if (close == std::string_view::npos)
-            break;
-        start = close + 1;
-    }
-    return start;
-}
-
 // One record per leading tag: the first needs only a "[" somewhere in the
 // line, each further one a rest that starts with "[" and holds a "]". The
 // rest is walked by index and each text is taken once, so a line costs time
@@ -237,7 +224,7 @@ void AddLyricRecords(TdxMemData& lyrics, TField& id, TField& desc, std::string_v
     // before it does: they all share one text, taken from the first of them.
     // The values are written straight from the line, with no copies.
     const std::string_view whole = line;
-    std::string_view text = whole.substr(TextStart(line, 0));
+    std::string_view text = whole.substr(TimeTagsEnd(line));
     std::string_view::size_type start = 0;   // where the rest begins
     for (;;) {
         lyrics.Append();
@@ -252,7 +239,7 @@ void AddLyricRecords(TdxMemData& lyrics, TField& id, TField& desc, std::string_v
         if (start == line.size() || line[start] != '[' || line.find(']', start) == std::string_view::npos)
             return;
         if (first)
-            text = whole.substr(TextStart(line, start));
+            text = whole.substr(TimeTagsEnd(line, start));
     }
 }
 
@@ -343,10 +330,10 @@ namespace {
 
 // Selects the lyric line tagged with the time text and shows it; a time
 // without a line leaves both as they were.
-void ShowLyricLine(TdxMemData& lyrics, TPanel& shown, const std::string& key)
+void ShowLyricLine(TdxMemData& lyrics, const TField& desc, TPanel& shown, const std::string& key)
 {
     if (lyrics.Locate("ID", key))
-        shown.SetCaption(lyrics.FieldByName("Desc")->AsString());
+        shown.SetCaption(desc.AsString());
 }
 
 }  // namespace
@@ -368,7 +355,7 @@ void TfrmMain::Timer1Timer(TObject*)
     FFirstTick = false;
     if (to - from <= MaxTickStepSeconds)
         for (int second = from + 1; second < to; ++second)
-            ShowLyricLine(*dxMemData2, *pnlCurrentText, FormatPlayTime(second * 1000));
+            ShowLyricLine(*dxMemData2, *dxMemData2Desc, *pnlCurrentText, FormatPlayTime(second * 1000));
     velTrackBar1->SetPosition(position);
 }
 
@@ -390,7 +377,7 @@ void TfrmMain::velTrackBar1MouseUp(TObject*, TMouseButton, TShiftState, int, int
 void TfrmMain::velTrackBar1Change(TObject*)
 {
     pnlTime->SetCaption(FormatPlayTime(velTrackBar1->Position()));
-    ShowLyricLine(*dxMemData2, *pnlCurrentText, pnlTime->Caption());
+    ShowLyricLine(*dxMemData2, *dxMemData2Desc, *pnlCurrentText, pnlTime->Caption());
 }
 
 // ---- Pause, previous and next ----------------------------------------------

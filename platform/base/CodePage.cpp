@@ -9,6 +9,13 @@
 
 namespace {
 
+// The locale's codeset, ASCII when the locale names none.
+const char* localeCodeset()
+{
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset && *codeset ? codeset : "ANSI_X3.4-1968";
+}
+
 bool isUtf8(const std::string& codeset)
 {
     return strcasecmp(codeset.c_str(), "UTF-8") == 0 || strcasecmp(codeset.c_str(), "UTF8") == 0;
@@ -33,9 +40,7 @@ public:
     // and the conversion is the identity.
     Converters& current()
     {
-        const char* codeset = nl_langinfo(CODESET);
-        if (!codeset || !*codeset)
-            codeset = "ANSI_X3.4-1968";
+        const char* codeset = localeCodeset();
         if (codeset_ != codeset) {
             closeAll();
             codeset_ = codeset;
@@ -120,8 +125,7 @@ QString utf8ToString(const char* data, size_t size)
 
 std::string SystemCodeset()
 {
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset && *codeset ? codeset : "ANSI_X3.4-1968";
+    return localeCodeset();
 }
 
 QString FromSystemBytes(std::string_view bytes)

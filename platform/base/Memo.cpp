@@ -13,9 +13,7 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
 
 void TMemo::Clear()
 {
-    pending_.clear();
-    pending_.shrink_to_fit();
-    hasPending_ = false;
+    std::string().swap(pending_);
     clear();
 }
 
@@ -30,12 +28,11 @@ void TMemo::LoadFromFile(const std::string& path)
     }
     clear();
     pending_ = std::move(text);
-    hasPending_ = true;
 }
 
 std::string TMemo::Text() const
 {
-    if (!hasPending_)
+    if (pending_.empty())
         return ToSystemBytes(toPlainText());
     // As the document would give it back: every line break a plain LF, and
     // the bytes through the code page's conversion.
@@ -55,12 +52,10 @@ std::string TMemo::Text() const
 
 void TMemo::showEvent(QShowEvent* event)
 {
-    if (hasPending_) {
+    if (!pending_.empty()) {
         // The document takes CR LF, lone CR and lone LF as line breaks.
         setPlainText(FromSystemBytes(pending_));
-        pending_.clear();
-        pending_.shrink_to_fit();
-        hasPending_ = false;
+        std::string().swap(pending_);
     }
     QPlainTextEdit::showEvent(event);
 }

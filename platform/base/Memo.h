@@ -30,5 +30,4 @@ private:
     // while it is hidden waits here, as the file's bytes, until it is first
     // shown.
     std::string pending_;
-    bool hasPending_ = false;
 };

@@ -210,12 +210,13 @@ private:
     mutable std::string keys_;
 
     bool active_ = false;
-    // Posted while controls are disabled, in posting order, not yet in
-    // place: a bulk fill sorts them once, when the order is next needed.
-    // Settling changes no observable result, so the const reads may do it.
+    // Records in place; settling the tail into them changes no observable
+    // result, so the const reads may do it.
     mutable std::vector<Chunk> chunks_;
     mutable std::vector<long> starts_;   // the row of each chunk's first record, in step with chunks_
     mutable size_t count_ = 0;           // records in chunks_
+    // Posted while controls are disabled, in posting order, not yet in
+    // place: a bulk fill sorts them once, when the order is next needed.
     mutable std::vector<Entry> tail_;
     // The packed values of every record posted since the table was opened,
     // one after another: one allocation for a whole fill, not one per record.
