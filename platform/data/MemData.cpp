@@ -168,12 +168,19 @@ void TdxMemData::Close()
         emit aboutToReset();
     pending_ = false;
     const size_t held = count_ + tail_.size();
-    // Swapped out, not cleared: the memory goes with them.
-    std::vector<Chunk>().swap(chunks_);
-    std::vector<long>().swap(starts_);
-    std::vector<Entry>().swap(tail_);
-    std::string().swap(store_);
-    std::string().swap(keys_);
+    chunks_.clear();
+    starts_.clear();
+    tail_.clear();
+    store_.clear();
+    keys_.clear();
+    if (held >= kTrimRecords) {
+        // Swapped out, not cleared: the memory goes with them.
+        std::vector<Chunk>().swap(chunks_);
+        std::vector<long>().swap(starts_);
+        std::vector<Entry>().swap(tail_);
+        std::string().swap(store_);
+        std::string().swap(keys_);
+    }
     cursorOnTail_ = false;
     count_ = 0;
     cursor_ = -1;
@@ -290,15 +297,24 @@ void TdxMemData::settle() const
     else if (cursor_ >= 0 && cursor_ < static_cast<long>(count_))
         cursorRecId = chunks_[chunkOf(cursor_)][static_cast<size_t>(cursor_ - starts_[chunkOf(cursor_)])].recId;
     cursorOnTail_ = false;
-    std::vector<Entry> tail = std::move(tail_);
-    tail_.clear();
-    if (sortIndex_ > 0)
-        sortEntries(tail);
+    // Swapped out while it is placed, and its buffer handed back after, so
+    // that the next fill appends without growing it again.
+    std::vector<Entry> tail;
+    tail.swap(tail_);
+    placeTail(tail, cursorRecId);
+    tail.clear();
+    tail_.swap(tail);
+}
+
+void TdxMemData::placeTail(std::vector<Entry>& tail, int cursorRecId) const
+{
     if (count_ == 0) {
-        rebuild(tail, cursorRecId);
+        // The usual bulk fill: the chunks are filled straight in sorted order.
+        rebuild(tail, sortIndex_ > 0 ? sortOrder(tail) : std::vector<uint32_t>(), cursorRecId);
         return;
     }
-
+    if (sortIndex_ > 0)
+        sortEntries(tail);
     if (tail.size() * 8 < count_) {
         // A few records into many: each by bisection.
         long cursor = cursorRecId == 0 ? -1 : cursor_;
@@ -327,12 +343,13 @@ void TdxMemData::settle() const
         }
     for (; next != tail.end(); ++next)
         all.push_back(std::move(*next));
-    rebuild(all, cursorRecId);
+    rebuild(all, {}, cursorRecId);
 }
 
-// A stable sort by the sort field. The sort values are read out once and an
-// order of indices is sorted, so a step moves four bytes, not a record.
-void TdxMemData::sortEntries(std::vector<Entry>& entries) const
+// A stable order by the sort field, as indices into the records. The sort
+// values are read out once and indices are sorted, so a step moves four
+// bytes, not a record.
+std::vector<uint32_t> TdxMemData::sortOrder(const std::vector<Entry>& entries) const
 {
     bool allPlain = true;
     for (const Entry& entry : entries)
@@ -358,16 +375,21 @@ void TdxMemData::sortEntries(std::vector<Entry>& entries) const
         std::stable_sort(order.begin(), order.end(),
                          [&](uint32_t a, uint32_t b) { return compare(refs[a], refs[b]) < 0; });
     }
+    return order;
+}
+
+void TdxMemData::sortEntries(std::vector<Entry>& entries) const
+{
     std::vector<Entry> sorted;
     sorted.reserve(entries.size());
-    for (const uint32_t i : order)
+    for (const uint32_t i : sortOrder(entries))
         sorted.push_back(std::move(entries[i]));
     entries.swap(sorted);
 }
 
-// Refills the chunks from records in table order; the record numbered
-// cursorRecId becomes current (none for 0).
-void TdxMemData::rebuild(std::vector<Entry>& all, int cursorRecId) const
+// Refills the chunks from the records taken in the given order (none: as
+// they stand); the record numbered cursorRecId becomes current (none for 0).
+void TdxMemData::rebuild(std::vector<Entry>& all, const std::vector<uint32_t>& order, int cursorRecId) const
 {
     chunks_.clear();
     count_ = 0;
@@ -378,9 +400,10 @@ void TdxMemData::rebuild(std::vector<Entry>& all, int cursorRecId) const
         Chunk& chunk = chunks_.emplace_back();
         chunk.reserve(2 * kChunkSize);
         for (size_t j = i; j < end; ++j) {
-            if (all[j].recId == cursorRecId && cursorRecId != 0)
+            Entry& entry = all[order.empty() ? j : order[j]];
+            if (entry.recId == cursorRecId && cursorRecId != 0)
                 cursor_ = static_cast<long>(j);
-            chunk.push_back(std::move(all[j]));
+            chunk.push_back(std::move(entry));
         }
     }
     count_ = all.size();
@@ -688,7 +711,7 @@ void TdxMemData::resortAll()
         }
     if (sortIndex_ > 0)
         sortEntries(all);
-    rebuild(all, cursorRecId);
+    rebuild(all, {}, cursorRecId);
     if (!ControlsDisabled()) {
         emit reset();
         emit currentChanged(static_cast<int>(cursor_));

@@ -194,7 +194,9 @@ private:
     Entry removeAt(long row);
     size_t chunkOf(long row) const;
     void reindexFrom(size_t chunk) const;
-    void rebuild(std::vector<Entry>& all, int cursorRecId) const;
+    void placeTail(std::vector<Entry>& tail, int cursorRecId) const;
+    void rebuild(std::vector<Entry>& all, const std::vector<uint32_t>& order, int cursorRecId) const;
+    std::vector<uint32_t> sortOrder(const std::vector<Entry>& entries) const;
     void sortEntries(std::vector<Entry>& entries) const;
     std::string_view packed(const Entry& entry, int index) const;
     void resortAll();
