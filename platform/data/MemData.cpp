@@ -35,7 +35,7 @@ bool isPlainTime(std::string_view v)
     return v.size() == 5 && isDigit(v[0]) && isDigit(v[1]) && v[2] == ':' && isDigit(v[3]) && isDigit(v[4]);
 }
 
-void putLength(std::string& out, size_t n)
+void putLength(ByteStore& out, size_t n)
 {
     while (n >= 0x80) {
         out.push_back(static_cast<char>((n & 0x7F) | 0x80));
@@ -178,7 +178,7 @@ void TdxMemData::Close()
         std::vector<Chunk>().swap(chunks_);
         std::vector<long>().swap(starts_);
         std::vector<Entry>().swap(tail_);
-        std::string().swap(store_);
+        store_.release();
         std::string().swap(keys_);
     }
     cursorOnTail_ = false;
@@ -232,7 +232,7 @@ void TdxMemData::Append()
 void TdxMemData::Cancel()
 {
     if (pending_ && pendingDirect_)
-        store_.resize(pendingAt_);
+        store_.truncate(pendingAt_);
     pending_ = false;
 }
 
@@ -253,8 +253,7 @@ void TdxMemData::Post()
         size_t bytes = 0;
         for (size_t i = 1; i < pendingValues_.size(); ++i)
             bytes += pendingValues_[i].size() + 10;   // a length takes at most ten bytes
-        if (store_.capacity() - store_.size() < bytes)
-            store_.reserve(std::max(store_.capacity() * 2, store_.size() + bytes));
+        store_.makeRoom(bytes);
         for (size_t i = 1; i < pendingValues_.size(); ++i) {
             putLength(store_, pendingValues_[i].size());
             store_.append(pendingValues_[i]);
@@ -734,21 +733,6 @@ std::string TdxMemData::read(int fieldIndex) const
 
 void TdxMemData::write(int fieldIndex, std::string_view value)
 {
-    // The usual case, the next field of an appended record in field order:
-    // the length and the bytes go to the end of the store in one step.
-    if (pending_ && pendingDirect_ && fieldIndex == pendingNext_) {
-        value = value.substr(0, static_cast<size_t>(fields_[static_cast<size_t>(fieldIndex)]->Size()));
-        pendingModified_ = true;
-        if (store_.capacity() - store_.size() < value.size() + 10)
-            store_.reserve(std::max(store_.capacity() * 2, store_.size() + value.size() + 10));
-        if (value.size() < 0x80)
-            store_.push_back(static_cast<char>(value.size()));
-        else
-            putLength(store_, value.size());
-        store_.append(value.data(), value.size());
-        pendingNext_ = fieldIndex + 1;
-        return;
-    }
     checkActive();
     if (!pending_)
         throw Exception("Dataset not in edit or insert mode");
@@ -761,8 +745,6 @@ void TdxMemData::write(int fieldIndex, std::string_view value)
     if (pendingDirect_ && fieldIndex >= pendingNext_) {
         for (; pendingNext_ < fieldIndex; ++pendingNext_)
             putLength(store_, 0);
-        if (store_.capacity() - store_.size() < value.size() + 10)
-            store_.reserve(std::max(store_.capacity() * 2, store_.size() + value.size() + 10));
         putLength(store_, value.size());
         store_.append(value);
         pendingNext_ = fieldIndex + 1;
@@ -775,7 +757,7 @@ void TdxMemData::write(int fieldIndex, std::string_view value)
         for (int i = 1; i < pendingNext_; ++i)
             pendingValues_[static_cast<size_t>(i)] = packedValue(store_.data() + pendingAt_, i - 1);
         pendingValues_[static_cast<size_t>(fieldIndex)].assign(value);
-        store_.resize(pendingAt_);
+        store_.truncate(pendingAt_);
         pendingDirect_ = false;
         return;
     }

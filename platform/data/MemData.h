@@ -2,6 +2,8 @@
 // An in-memory table of string fields, kept in the order of one sort field,
 // with a cursor on the current record; and the data source that binds a grid
 // to it.
+#include "platform/data/ByteStore.h"
+
 #include <QCollator>
 #include <QObject>
 #include <QPointer>
@@ -223,7 +225,7 @@ private:
     // The packed values of every record posted since the table was opened,
     // one after another: one allocation for a whole fill, not one per record.
     // A deleted record's bytes stay until the table is closed.
-    std::string store_;
+    ByteStore store_;
     mutable bool cursorOnTail_ = false;  // the current record is the last one in tail_
     mutable long cursor_ = -1;           // 0-based row of the current record, -1 for none
     bool pending_ = false;               // a record is appended and not yet posted
@@ -247,12 +249,12 @@ inline void TField::SetAsString(std::string_view value)
     TdxMemData& table = *table_;
     if (value.size() > static_cast<size_t>(size_))
         value = value.substr(0, static_cast<size_t>(size_));
-    std::string& store = table.store_;
+    ByteStore& store = table.store_;
     if (table.pending_ && table.pendingDirect_ && index_ == table.pendingNext_ && value.size() < 0x80 &&
         store.capacity() - store.size() > value.size()) {
         table.pendingModified_ = true;
         store.push_back(static_cast<char>(value.size()));   // the length, in one byte below 128
-        store.append(value.data(), value.size());
+        store.append(value);
         ++table.pendingNext_;
         return;
     }

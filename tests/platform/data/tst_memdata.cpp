@@ -133,6 +133,37 @@ private slots:
         }
     }
 
+    // Values are copied in words of 8 and 4 bytes, overlapping at the end:
+    // every length, next to each other in the store, reads back byte for byte,
+    // while appending and once posted (lengths of 128 and more take two
+    // length bytes).
+    void valuesOfEveryLength()
+    {
+        TdxMemData table(nullptr);
+        TField* text = table.AddStringField("Text", 300, "Text", 30);
+        TField* tag = table.AddStringField("Tag", 8, "Tag", 8);
+        table.Open();
+        table.DisableControls();
+        std::vector<std::string> written;
+        for (size_t length = 0; length <= 300; ++length) {
+            std::string value(length, '\0');
+            for (size_t i = 0; i < length; ++i)
+                value[i] = static_cast<char>(1 + (length * 31 + i * 7) % 251);
+            table.Append();
+            text->SetAsString(value);
+            tag->SetAsString(std::to_string(length % 1000));
+            QCOMPARE(text->AsString(), value);
+            table.Post();
+            written.push_back(value);
+        }
+        table.EnableControls();
+        QCOMPARE(table.RecordCount(), 301);
+        for (int row = 0; row < 301; ++row) {
+            QCOMPARE(table.Value(row, text->Index()), written[static_cast<size_t>(row)]);
+            QCOMPARE(table.Value(row, tag->Index()), std::to_string(row));
+        }
+    }
+
     // Append fires inside the call with the record still empty; Post fires
     // nothing; First fires always, also on an empty table or when it does not move.
     void scrollEvents()
