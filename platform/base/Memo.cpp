@@ -14,7 +14,15 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
 void TMemo::Clear()
 {
     std::string().swap(pending_);
-    clear();
+    clearDocument();
+}
+
+// Clearing even an empty document resets its layout and undo history, which
+// costs as much as reading a short file: it is done only when there is text.
+void TMemo::clearDocument()
+{
+    if (!document()->isEmpty())
+        clear();
 }
 
 void TMemo::LoadFromFile(const std::string& path)
@@ -26,7 +34,7 @@ void TMemo::LoadFromFile(const std::string& path)
         setPlainText(FromSystemBytes(text));
         return;
     }
-    clear();
+    clearDocument();
     pending_ = std::move(text);
 }
 

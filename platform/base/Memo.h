@@ -25,6 +25,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void clearDocument();
+
     // Converting and laying out a long text is most of the cost of loading
     // one, and the memo usually sits on a tab behind another: a file loaded
     // while it is hidden waits here, as the file's bytes, until it is first

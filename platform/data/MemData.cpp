@@ -168,7 +168,7 @@ void TdxMemData::Close()
         emit aboutToReset();
     pending_ = false;
     const size_t held = count_ + tail_.size();
-    chunks_.clear();
+    spareChunks();
     starts_.clear();
     tail_.clear();
     store_.clear();
@@ -176,6 +176,7 @@ void TdxMemData::Close()
     if (held >= kTrimRecords) {
         // Swapped out, not cleared: the memory goes with them.
         std::vector<Chunk>().swap(chunks_);
+        std::vector<Chunk>().swap(spareChunks_);
         std::vector<long>().swap(starts_);
         std::vector<Entry>().swap(tail_);
         store_.release();
@@ -386,17 +387,32 @@ void TdxMemData::sortEntries(std::vector<Entry>& entries) const
     entries.swap(sorted);
 }
 
+// Empties the chunks and keeps them, with the memory they hold, for the next
+// fill.
+void TdxMemData::spareChunks() const
+{
+    for (Chunk& chunk : chunks_) {
+        chunk.clear();
+        spareChunks_.push_back(std::move(chunk));
+    }
+    chunks_.clear();
+}
+
 // Refills the chunks from the records taken in the given order (none: as
 // they stand); the record numbered cursorRecId becomes current (none for 0).
 void TdxMemData::rebuild(std::vector<Entry>& all, const std::vector<uint32_t>& order, int cursorRecId) const
 {
-    chunks_.clear();
+    spareChunks();
     count_ = 0;
     cursor_ = -1;
     chunks_.reserve(all.size() / kChunkSize + 1);
     for (size_t i = 0; i < all.size(); i += kChunkSize) {
         const size_t end = std::min(all.size(), i + kChunkSize);
         Chunk& chunk = chunks_.emplace_back();
+        if (!spareChunks_.empty()) {
+            chunk.swap(spareChunks_.back());
+            spareChunks_.pop_back();
+        }
         chunk.reserve(2 * kChunkSize);
         for (size_t j = i; j < end; ++j) {
             Entry& entry = all[order.empty() ? j : order[j]];

@@ -196,6 +196,7 @@ private:
     Entry removeAt(long row);
     size_t chunkOf(long row) const;
     void reindexFrom(size_t chunk) const;
+    void spareChunks() const;
     void placeTail(std::vector<Entry>& tail, int cursorRecId) const;
     void rebuild(std::vector<Entry>& all, const std::vector<uint32_t>& order, int cursorRecId) const;
     std::vector<uint32_t> sortOrder(const std::vector<Entry>& entries) const;
@@ -217,6 +218,8 @@ private:
     // Records in place; settling the tail into them changes no observable
     // result, so the const reads may do it.
     mutable std::vector<Chunk> chunks_;
+    // Emptied chunks, with their memory, for the next fill to reuse.
+    mutable std::vector<Chunk> spareChunks_;
     mutable std::vector<long> starts_;   // the row of each chunk's first record, in step with chunks_
     mutable size_t count_ = 0;           // records in chunks_
     // Posted while controls are disabled, in posting order, not yet in
