@@ -219,6 +219,40 @@ private slots:
         QVERIFY(!p.table.Active());
     }
 
+    // A closed table keeps its memory for the next fill: each fill after a
+    // close, smaller or larger than the one before, reads as the same fill
+    // into a new table, and nothing of the earlier records shows.
+    void refillAfterCloseReadsAsNewTable()
+    {
+        Playlist reused;
+        QRandomGenerator random(11);
+        int round = 0;
+        for (const int count : {3000, 700, 5000, 0, 260}) {
+            Playlist fresh;
+            reused.table.Close();
+            reused.table.Open();
+            reused.table.DisableControls();
+            fresh.table.DisableControls();
+            for (int i = 0; i < count; ++i) {
+                char time[16];
+                const int v = random.bounded(6000);
+                std::snprintf(time, sizeof time, "%02d:%02d", v / 100, v % 100);
+                const std::string path = "/r" + std::to_string(round) + "/" + std::to_string(i);
+                reused.add(i % 3 ? time : "name " + std::to_string(v), path);
+                fresh.add(i % 3 ? time : "name " + std::to_string(v), path);
+            }
+            reused.table.First();
+            fresh.table.First();
+            reused.table.EnableControls();
+            fresh.table.EnableControls();
+            QCOMPARE(reused.table.RecordCount(), count);
+            QCOMPARE(reused.column("FileName"), fresh.column("FileName"));
+            QCOMPARE(reused.column("FileName2"), fresh.column("FileName2"));
+            QCOMPARE(reused.column("RecId"), fresh.column("RecId"));
+            ++round;
+        }
+    }
+
     void locate_data()
     {
         QTest::addColumn<QString>("key");
