@@ -64,13 +64,13 @@ std::string_view packedValue(const char* data, int index)
     }
 }
 
-}  // namespace
-
 // The sort value of a plain "mm:ss" as a number below 10000, in its order.
 unsigned plainRank(std::string_view v)
 {
     return static_cast<unsigned>((v[0] - '0') * 1000 + (v[1] - '0') * 100 + (v[3] - '0') * 10 + (v[4] - '0'));
 }
+
+}  // namespace
 
 // --- TField -----------------------------------------------------------------
 
