@@ -4,6 +4,7 @@
 // whose dispatch on the length costs more than the copy itself for the short
 // values a table holds (a five-byte time, a line of text): here they are
 // copied inline, in words.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
