@@ -18,8 +18,8 @@ static_assert(std::is_nothrow_move_constructible_v<TdxMemData::Entry>, "records 
 namespace {
 // Chunks split when they reach twice this size; inserts move at most one chunk.
 constexpr size_t kChunkSize = 128;
-// A table that held this many records hands the memory it freed back to the
-// system when it closes; below it the allocator keeps it for the next fill.
+// A table that held this many records hands its memory back to the system
+// when it closes; a smaller one keeps its buffers for the next fill.
 constexpr size_t kTrimRecords = 32768;
 const char* const kRecIdName = "RecId";
 
@@ -168,13 +168,15 @@ void TdxMemData::Close()
         emit aboutToReset();
     pending_ = false;
     const size_t held = count_ + tail_.size();
+    // A table is often filled anew right after (the lyric table for every
+    // song): it keeps its buffers, emptied, so the next fill neither grows
+    // them again nor touches fresh pages. A big table's memory goes back.
     spareChunks();
     starts_.clear();
     tail_.clear();
     store_.clear();
     keys_.clear();
     if (held >= kTrimRecords) {
-        // Swapped out, not cleared: the memory goes with them.
         std::vector<Chunk>().swap(chunks_);
         std::vector<Chunk>().swap(spareChunks_);
         std::vector<long>().swap(starts_);
