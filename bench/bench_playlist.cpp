@@ -1,5 +1,7 @@
 // Listing a folder of N empty ".mp3" files into the playlist table with its
-// grid attached, against a bare opendir/readdir + stat scan of the same folder.
+// grid attached and told of every row as it is posted, against a bare
+// opendir/readdir + stat scan of the same folder. The window's own listing
+// holds the grid's updates back until the end; bench_listing measures that.
 #include "bench/BenchCommon.h"
 #include "platform/data/DBGrid.h"
 #include "platform/base/FileNames.h"
@@ -17,8 +19,8 @@ namespace {
 using bench::Clock;
 using bench::MillisecondsSince;
 
-// What a listing does: search, append, write both fields, post, then First,
-// with the grid attached and shown.
+// A listing's steps, each post reaching the attached, shown grid at once:
+// search, append, write both fields, post, then First.
 double listing(const std::string& folder, TdxMemData& table, int& found)
 {
     const auto start = Clock::now();
