@@ -14,7 +14,6 @@
 class ByteStore {
 public:
     size_t size() const { return size_; }
-    size_t capacity() const { return capacity_; }
     const char* data() const { return bytes_.get(); }
 
     void clear() { size_ = 0; }
@@ -30,23 +29,6 @@ public:
         if (size < size_)
             size_ = size;
     }
-    void reserve(size_t capacity)
-    {
-        if (capacity <= capacity_)
-            return;
-        auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-        if (size_ > 0)
-            std::memcpy(grown.get(), bytes_.get(), size_);
-        bytes_ = std::move(grown);
-        capacity_ = capacity;
-    }
-    // Room for `more` bytes, growing by doubling.
-    void makeRoom(size_t more)
-    {
-        if (capacity_ - size_ < more)
-            reserve(std::max(capacity_ * 2, size_ + more));
-    }
-
     void push_back(char c)
     {
         makeRoom(1);
@@ -60,6 +42,20 @@ public:
     }
 
 private:
+    // Room for `more` bytes, growing by doubling; the bytes kept are moved,
+    // the new room is left as it is.
+    void makeRoom(size_t more)
+    {
+        if (capacity_ - size_ >= more)
+            return;
+        const size_t capacity = std::max(capacity_ * 2, size_ + more);
+        auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+        if (size_ > 0)
+            std::memcpy(grown.get(), bytes_.get(), size_);
+        bytes_ = std::move(grown);
+        capacity_ = capacity;
+    }
+
     static void copy(char* to, const char* from, size_t n)
     {
         if (n > 64) {

@@ -252,11 +252,6 @@ void TdxMemData::Post()
             putLength(store_, 0);   // fields not written stay empty
     } else {
         entry.at = store_.size();
-        // One growth check for the whole record, then plain appends.
-        size_t bytes = 0;
-        for (size_t i = 1; i < pendingValues_.size(); ++i)
-            bytes += pendingValues_[i].size() + 10;   // a length takes at most ten bytes
-        store_.makeRoom(bytes);
         for (size_t i = 1; i < pendingValues_.size(); ++i) {
             putLength(store_, pendingValues_[i].size());
             store_.append(pendingValues_[i]);

@@ -252,12 +252,10 @@ inline void TField::SetAsString(std::string_view value)
     TdxMemData& table = *table_;
     if (value.size() > static_cast<size_t>(size_))
         value = value.substr(0, static_cast<size_t>(size_));
-    ByteStore& store = table.store_;
-    if (table.pending_ && table.pendingDirect_ && index_ == table.pendingNext_ && value.size() < 0x80 &&
-        store.capacity() - store.size() > value.size()) {
+    if (table.pending_ && table.pendingDirect_ && index_ == table.pendingNext_ && value.size() < 0x80) {
         table.pendingModified_ = true;
-        store.push_back(static_cast<char>(value.size()));   // the length, in one byte below 128
-        store.append(value);
+        table.store_.push_back(static_cast<char>(value.size()));   // the length, in one byte below 128
+        table.store_.append(value);
         ++table.pendingNext_;
         return;
     }
