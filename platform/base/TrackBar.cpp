@@ -41,12 +41,7 @@ void TTrackBar::SetMin(int value)
     if (value > max_)
         return;
     min_ = value;
-    const int clamped = std::clamp(position_, min_, max_);
-    const bool moved = clamped != position_;
-    position_ = clamped;
-    showState();
-    if (moved)
-        changedByProgram();
+    rangeChanged();
 }
 
 void TTrackBar::SetMax(int value)
@@ -54,6 +49,12 @@ void TTrackBar::SetMax(int value)
     if (value < min_)
         return;
     max_ = value;
+    rangeChanged();
+}
+
+// The position is pulled into the new range; a move is a change.
+void TTrackBar::rangeChanged()
+{
     const int clamped = std::clamp(position_, min_, max_);
     const bool moved = clamped != position_;
     position_ = clamped;

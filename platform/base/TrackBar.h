@@ -53,6 +53,7 @@ protected:
 
 private:
     void userScrolled();
+    void rangeChanged();
     void showState();
     void changedByProgram();
     void changedByUser();
