@@ -204,9 +204,12 @@ MMRESULT Run(std::function<MMRESULT(Devices&)> work)
 }
 
 // With MIXER_OBJECTF_MIXER the object is an open handle or a device
-// identifier, as the platform's calls take it.
-MMRESULT Resolve(Devices& devices, HMIXEROBJ object, std::shared_ptr<DeviceSlot>& slot, MixerDevice*& device)
+// identifier, as the platform's calls take it. Runs `call` with the device's
+// slot and the open device, or returns why there is none.
+template <class Call>
+MMRESULT OnDevice(Devices& devices, HMIXEROBJ object, Call call)
 {
+    std::shared_ptr<DeviceSlot> slot;
     if (object >= kFirstHandle) {
         const auto index = object - kFirstHandle;
         if (index >= devices.handles.size())
@@ -217,8 +220,10 @@ MMRESULT Resolve(Devices& devices, HMIXEROBJ object, std::shared_ptr<DeviceSlot>
     } else {
         slot = devices.Device0();
     }
-    device = slot ? slot->Get() : nullptr;
-    return device ? MMSYSERR_NOERROR : MMSYSERR_BADDEVICEID;
+    MixerDevice* device = slot ? slot->Get() : nullptr;
+    if (!device)
+        return MMSYSERR_BADDEVICEID;
+    return call(slot, *device);
 }
 
 template <std::size_t N>
@@ -281,26 +286,25 @@ MMRESULT CheckRecord(const MIXERCONTROLDETAILS* details, DWORD flags, DWORD valu
 template <class Call>
 MMRESULT OnControl(Devices& devices, HMIXEROBJ object, const MIXERCONTROLDETAILS& record, Call call)
 {
-    std::shared_ptr<DeviceSlot> slot;
-    MixerDevice* device = nullptr;
-    if (const auto result = Resolve(devices, object, slot, device); result != MMSYSERR_NOERROR)
-        return result;
-    for (bool retried = false;; retried = true) {
-        const auto line = device->SpeakersLine();
-        MixerControlInfo control;
-        if (const auto result = CheckDetails(line ? &*line : nullptr, record, control); result != MMSYSERR_NOERROR)
-            return result;
-        const MMRESULT result = call(*device, control);
-        if (result != MMSYSERR_NODRIVER)
-            return result;
-        if (retried) {
-            slot->Lost();
-            return result;
+    return OnDevice(devices, object, [&](const std::shared_ptr<DeviceSlot>& slot, MixerDevice& opened) {
+        MixerDevice* device = &opened;
+        for (bool retried = false;; retried = true) {
+            const auto line = device->SpeakersLine();
+            MixerControlInfo control;
+            if (const auto result = CheckDetails(line ? &*line : nullptr, record, control); result != MMSYSERR_NOERROR)
+                return result;
+            const MMRESULT result = call(*device, control);
+            if (result != MMSYSERR_NODRIVER)
+                return result;
+            if (retried) {
+                slot->Lost();
+                return result;
+            }
+            device = slot->Reopen();
+            if (!device)
+                return MMSYSERR_NODRIVER;
         }
-        device = slot->Reopen();
-        if (!device)
-            return MMSYSERR_NODRIVER;
-    }
+    });
 }
 
 // Runs a call's caller side; an allocation failure becomes a result code.
@@ -339,13 +343,11 @@ MMRESULT mixerOpen(HMIXER* phmx, UINT uMxId, DWORD dwCallback, DWORD dwInstance,
             return MMSYSERR_BADDEVICEID;
         const auto handle = std::make_shared<HMIXER>(0);
         const MMRESULT result = Run([handle](Devices& devices) {
-            std::shared_ptr<DeviceSlot> slot;
-            MixerDevice* device = nullptr;
-            if (const auto resolved = Resolve(devices, 0, slot, device); resolved != MMSYSERR_NOERROR)
-                return resolved;
-            devices.handles.push_back(std::move(slot));
-            *handle = kFirstHandle + devices.handles.size() - 1;
-            return MMSYSERR_NOERROR;
+            return OnDevice(devices, 0, [&](const std::shared_ptr<DeviceSlot>& slot, MixerDevice&) {
+                devices.handles.push_back(slot);
+                *handle = kFirstHandle + devices.handles.size() - 1;
+                return MMSYSERR_NOERROR;
+            });
         });
         if (result == MMSYSERR_NOERROR)
             *phmx = *handle;
@@ -362,28 +364,26 @@ MMRESULT mixerGetLineInfoA(HMIXEROBJ hmxobj, MIXERLINEA* pmxl, DWORD fdwInfo) no
             return MMSYSERR_INVALFLAG;
         const auto record = std::make_shared<MIXERLINEA>(*pmxl);
         const MMRESULT result = Run([record, hmxobj](Devices& devices) {
-            std::shared_ptr<DeviceSlot> slot;
-            MixerDevice* device = nullptr;
-            if (const auto resolved = Resolve(devices, hmxobj, slot, device); resolved != MMSYSERR_NOERROR)
-                return resolved;
-            if (record->dwComponentType != MIXERLINE_COMPONENTTYPE_DST_SPEAKERS)
-                return MIXERR_INVALLINE;
-            const auto line = device->SpeakersLine();
-            if (!line)
-                return MIXERR_INVALLINE;
-            record->dwDestination = 0;
-            record->dwSource = 0;
-            record->dwLineID = line->id;
-            record->fdwLine = MIXERLINE_LINEF_ACTIVE;
-            record->dwUser = 0;
-            record->cChannels = line->channels;
-            record->cConnections = 0;
-            record->cControls = static_cast<DWORD>(line->controls.size());
-            CopyName(record->szShortName, line->name);
-            CopyName(record->szName, line->name);
-            record->Target = {};
-            CopyName(record->Target.szPname, device->Name());
-            return MMSYSERR_NOERROR;
+            return OnDevice(devices, hmxobj, [&](const std::shared_ptr<DeviceSlot>&, MixerDevice& device) {
+                if (record->dwComponentType != MIXERLINE_COMPONENTTYPE_DST_SPEAKERS)
+                    return MIXERR_INVALLINE;
+                const auto line = device.SpeakersLine();
+                if (!line)
+                    return MIXERR_INVALLINE;
+                record->dwDestination = 0;
+                record->dwSource = 0;
+                record->dwLineID = line->id;
+                record->fdwLine = MIXERLINE_LINEF_ACTIVE;
+                record->dwUser = 0;
+                record->cChannels = line->channels;
+                record->cConnections = 0;
+                record->cControls = static_cast<DWORD>(line->controls.size());
+                CopyName(record->szShortName, line->name);
+                CopyName(record->szName, line->name);
+                record->Target = {};
+                CopyName(record->Target.szPname, device.Name());
+                return MMSYSERR_NOERROR;
+            });
         });
         if (result == MMSYSERR_NOERROR)
             *pmxl = *record;
@@ -401,22 +401,20 @@ MMRESULT mixerGetLineControlsA(HMIXEROBJ hmxobj, MIXERLINECONTROLSA* pmxlc, DWOR
         const MIXERLINECONTROLSA query = *pmxlc;
         const auto found = std::make_shared<std::vector<MIXERCONTROLA>>();
         const MMRESULT result = Run([query, found, hmxobj](Devices& devices) {
-            std::shared_ptr<DeviceSlot> slot;
-            MixerDevice* device = nullptr;
-            if (const auto resolved = Resolve(devices, hmxobj, slot, device); resolved != MMSYSERR_NOERROR)
-                return resolved;
-            const auto line = device->SpeakersLine();
-            if (!line || query.dwLineID != line->id)
-                return MIXERR_INVALLINE;
-            if (query.cControls == 0 || query.cbmxctrl < MIXERCONTROLA_SIZE || !query.pamxctrl)
-                return MMSYSERR_INVALPARAM;
-            // The caller's count bounds what is written: a buffer sized for
-            // fewer controls than the line has gets the first ones, in line
-            // order.
-            const auto count = std::min<std::size_t>(query.cControls, line->controls.size());
-            for (std::size_t i = 0; i < count; ++i)
-                found->push_back(Describe(line->controls[i]));
-            return MMSYSERR_NOERROR;
+            return OnDevice(devices, hmxobj, [&](const std::shared_ptr<DeviceSlot>&, MixerDevice& device) {
+                const auto line = device.SpeakersLine();
+                if (!line || query.dwLineID != line->id)
+                    return MIXERR_INVALLINE;
+                if (query.cControls == 0 || query.cbmxctrl < MIXERCONTROLA_SIZE || !query.pamxctrl)
+                    return MMSYSERR_INVALPARAM;
+                // The caller's count bounds what is written: a buffer sized
+                // for fewer controls than the line has gets the first ones,
+                // in line order.
+                const auto count = std::min<std::size_t>(query.cControls, line->controls.size());
+                for (std::size_t i = 0; i < count; ++i)
+                    found->push_back(Describe(line->controls[i]));
+                return MMSYSERR_NOERROR;
+            });
         });
         if (result != MMSYSERR_NOERROR)
             return result;
