@@ -16,7 +16,6 @@
 #include "platform/base/Timer.h"
 
 #include <algorithm>
-#include <optional>
 
 TfrmMain* frmMain = nullptr;
 
@@ -414,18 +413,12 @@ void TfrmMain::ApplicationEvents1Idle(TObject*, bool&)
     // One reading of the mode serves the advance and the stop: a song that
     // ended between two readings would be stopped instead of advanced. Only
     // after an advance is the mode read again, from the device it opened.
-    std::optional<TMPModes> mode;
-    bool advanced = false;
-    if (FPlaying && cbxPlay->Checked()) {
+    TMPModes mode = PlayerMode();
+    if (FPlaying && cbxPlay->Checked() && mode == mpStopped && btnNext->Enabled()) {
+        btnNextClick(nullptr);
         mode = PlayerMode();
-        if (*mode == mpStopped && btnNext->Enabled()) {
-            btnNextClick(nullptr);
-            advanced = true;
-        }
     }
-    if (!mode || advanced)
-        mode = PlayerMode();
-    if (*mode == mpStopped)
+    if (mode == mpStopped)
         btnStopClick(nullptr);
     if (PlayerMode() == mpPaused)
         pnlPlayFile->SetCaption(SystemText("暫停 Paused"));
