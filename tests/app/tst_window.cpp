@@ -6,6 +6,7 @@
 #include "platform/base/ImageList.h"
 #include "platform/base/Panel.h"
 #include "platform/base/Timer.h"
+#include "tests/fixtures/SourceTree.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -185,7 +186,7 @@ void TestWindow::screenshot()
     const QString out = QDir(QCoreApplication::applicationDirPath()).filePath("main-window.png");
     QVERIFY(picture.save(out));
     if (qEnvironmentVariableIsSet("PLAYER_UPDATE_SCREENSHOT"))
-        QVERIFY(picture.save(qEnvironmentVariable("PLAYER_SOURCE_DIR") + "/docs/main-window.png"));
+        QVERIFY(picture.save(SourceTree() + "/docs/main-window.png"));
     QVERIFY(f.errors.empty());
 }
 

@@ -5,6 +5,7 @@
 // a second, and once it runs again it gets the latest values.
 #include "components/KXVolumeController.h"
 #include "tests/fixtures/SinkMixer.h"
+#include "tests/fixtures/SourceTree.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -23,7 +24,7 @@ QByteArray PulseScript(const QString& runtime, const QString& command)
     env.insert("PLAYER_PULSE_RUNTIME", runtime);
     env.insert("PLAYER_PULSE_SINK_ARGS", kSinkArgs);
     pulse.setProcessEnvironment(env);
-    pulse.start(qEnvironmentVariable("PLAYER_SOURCE_DIR") + "/scripts/pulse", {command});
+    pulse.start(SourceTree() + "/scripts/pulse", {command});
     pulse.waitForFinished(20000);
     return pulse.readAllStandardOutput();
 }

@@ -7,6 +7,7 @@
 #include "platform/media/MediaPlayer.h"
 #include "tests/fixtures/Mp3Fixtures.h"
 #include "tests/fixtures/SinkMonitor.h"
+#include "tests/fixtures/SourceTree.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -33,7 +34,7 @@ QByteArray PulseScript(const QString& runtime, const QString& command)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PLAYER_PULSE_RUNTIME", runtime);
     pulse.setProcessEnvironment(env);
-    pulse.start(qEnvironmentVariable("PLAYER_SOURCE_DIR") + "/scripts/pulse", {command});
+    pulse.start(SourceTree() + "/scripts/pulse", {command});
     pulse.waitForFinished(20000);
     return pulse.readAllStandardOutput();
 }
