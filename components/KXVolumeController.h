@@ -5,9 +5,18 @@
 
 #include <QObject>
 
+#include <optional>
+#include <utility>
+
+class QTimer;
+
 class TkxVolumeController : public QObject {
     Q_OBJECT
 public:
+    // Finds the speakers' controls. A mixer that does not answer (a sound
+    // server that is late or not there yet) is asked again about once a second
+    // from the creating thread's event loop until it answers; the writes made
+    // meanwhile reach the speakers then, the mute first.
     explicit TkxVolumeController(QObject* AOwner);
     // Makes no mixer call: the speakers keep what they were last given.
     ~TkxVolumeController() override;
@@ -16,7 +25,8 @@ public:
     bool Mute() const;
     void SetMute(bool value);
     // Percent of full scale for the louder channel, 0 to 100. A read asks
-    // the mixer afresh; a write outside the range is ignored.
+    // the mixer afresh (0 while the mixer has not answered); a write outside
+    // the range is ignored.
     int Volume();
     void SetVolume(int value);
     // -100 (right silent) to 100 (left silent), 0 centred; read and write as
@@ -25,7 +35,8 @@ public:
     void SetBalance(int value);
 
 private:
-    void InitMixer();
+    bool InitMixer();
+    void RetryInitMixer();
     void SetVolumeAndBalance(int v, int b);
     void GetVolumeAndBalance(int& volume, int& balance);
     void ApplyMute(bool Value);
@@ -36,4 +47,13 @@ private:
     bool FMuted = false;
     int FVolume = 0;
     int FBalance = 0;
+    // False until InitMixer got the mixer's answer, even "no such line".
+    // Until then the mixer is not called, the timer asks again, and the
+    // writes wait: whether the mute was written (its value is FMuted) and
+    // the last volume and balance, kept apart from FVolume and FBalance,
+    // which a read meanwhile sets to 0.
+    bool FAnswered = false;
+    QTimer* FRetry = nullptr;
+    bool FMuteWaiting = false;
+    std::optional<std::pair<int, int>> FLevelsWaiting;
 };

@@ -1,9 +1,14 @@
 // The window's volume slider and mute button, on the system speakers (the
-// PulseAudio null sink that scripts/test starts) and with no mixer at all.
+// PulseAudio null sink that scripts/test starts), with no mixer at all, and
+// with a mixer that answers only after the window is up.
 #include "tests/app/WindowFixture.h"
 #include "tests/fixtures/SinkMixer.h"
 
+#include <QScopeGuard>
 #include <QTest>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 const int Level8 = 8 * 65535 / 100;    // what volume 8 writes to each channel
@@ -19,6 +24,8 @@ private slots:
     void muteButtonTogglesTheSpeakers();
     void noMixerAtAll();
     void startWithTestMixerWritesTheStoredValuesInOrder();
+    void lateMixerGetsTheStartsWrites_data();
+    void lateMixerGetsTheStartsWrites();
 };
 
 void TestVolumeWindow::startUnmutesAndSetsVolume8()
@@ -143,6 +150,59 @@ void TestVolumeWindow::startWithTestMixerWritesTheStoredValuesInOrder()
     };
     QCOMPARE(f.mixer->Writes(), expected);
     QCOMPARE(f.window().TrackBar1->Position(), 8);
+}
+
+void TestVolumeWindow::lateMixerGetsTheStartsWrites_data()
+{
+    QTest::addColumn<bool>("hangs");
+    QTest::newRow("no sound server yet") << false;
+    QTest::newRow("sound server not answering") << true;
+}
+
+// The sound server answers only after the window is up: its opens fail, or
+// hang until given up. The slider reads 0 and writes nothing; once the mixer
+// answers, the start's unmute and volume 9 arrive in that order, and the
+// mute button and the slider act from then on.
+void TestVolumeWindow::lateMixerGetsTheStartsWrites()
+{
+    QFETCH(bool, hangs);
+    struct Server {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool up = false;
+        std::shared_ptr<TestMixer> mixer = std::make_shared<TestMixer>();
+    };
+    const auto server = std::make_shared<Server>();
+    const auto arrive = [server] {
+        std::lock_guard guard(server->lock);
+        server->up = true;
+        server->changed.notify_all();
+    };
+    ReplaceMixerOpenerForTests([server, hangs]() -> std::shared_ptr<MixerDevice> {
+        std::unique_lock guard(server->lock);
+        if (hangs)
+            server->changed.wait(guard, [&] { return server->up; });
+        return server->up ? server->mixer : nullptr;
+    });
+    const auto reset = qScopeGuard([&] {
+        arrive();
+        ResetMixerDeviceForTests();
+    });
+
+    WindowFixture f(WindowFixture::Speakers::System);
+    TfrmMain& w = f.window();
+    QCOMPARE(w.TrackBar1->Position(), 0);
+    WindowFixture::runLoop(1500);
+    QVERIFY(server->mixer->Writes().empty());
+
+    arrive();
+    using W = TestMixer::Write;
+    QTRY_COMPARE(server->mixer->Writes(), (std::vector<W>{{TestMixer::kMuteId, {0}}, {TestMixer::kVolumeId, {5898, 5898}}}));
+    server->mixer->ClearWrites();
+    QTest::mouseClick(w.tbtnMute, Qt::LeftButton);
+    w.TrackBar1->SetPosition(30);
+    QCOMPARE(server->mixer->Writes(), (std::vector<W>{{TestMixer::kMuteId, {1}}, {TestMixer::kVolumeId, {19660, 19660}}}));
+    QVERIFY(f.errors.empty());
 }
 
 QTEST_MAIN(TestVolumeWindow)

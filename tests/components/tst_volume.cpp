@@ -1,11 +1,17 @@
 // The volume controller on a test mixer that reports back what was written:
 // the level conversions both ways, the range checks, which value each write
-// sends, and how the speakers line's controls are chosen.
+// sends, and how the speakers line's controls are chosen, also by a mixer
+// that answers only after the controller was made.
 #include "components/KXVolumeController.h"
 #include "platform/mixer/TestMixer.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
+
+#include <atomic>
 #include <climits>
+#include <condition_variable>
+#include <mutex>
 
 using Levels = std::array<DWORD, 2>;
 using Write = TestMixer::Write;
@@ -17,6 +23,66 @@ constexpr DWORD kMute = TestMixer::kMuteId;
 MixerControlInfo Volume(DWORD id) { return {id, MIXERCONTROL_CONTROLTYPE_VOLUME, "Volume"}; }
 MixerControlInfo Mute(DWORD id) { return {id, MIXERCONTROL_CONTROLTYPE_MUTE, "Mute"}; }
 MixerControlInfo Other(DWORD id) { return {id, 0x30010000, "Other"}; }
+
+// Device 0 behind a sound server that comes late: until Arrive, opening it
+// fails at once (no server yet) or hangs (a server that does not answer).
+class LateServer {
+public:
+    enum Mode { Absent, Paused };
+
+    explicit LateServer(Mode mode) : state_(std::make_shared<State>())
+    {
+        state_->mode = mode;
+        ReplaceMixerOpenerForTests([state = state_]() -> std::shared_ptr<MixerDevice> {
+            std::unique_lock guard(state->lock);
+            if (state->mode == Paused)
+                state->changed.wait(guard, [&] { return state->up; });
+            return state->up ? state->device : nullptr;
+        });
+    }
+    ~LateServer() { Arrive(); }
+
+    void Arrive()
+    {
+        std::lock_guard guard(state_->lock);
+        state_->up = true;
+        state_->changed.notify_all();
+    }
+
+    TestMixer& Device() { return *state_->device; }
+
+private:
+    // Shared with the opener, which may still wait on the worker.
+    struct State {
+        std::mutex lock;
+        std::condition_variable changed;
+        Mode mode = Absent;
+        bool up = false;
+        std::shared_ptr<TestMixer> device = std::make_shared<TestMixer>();
+    };
+    std::shared_ptr<State> state_;
+};
+
+// A test mixer that counts how often its speakers line is looked up (once
+// by each mixer call that reaches the device).
+class LineCounting final : public MixerDevice {
+public:
+    explicit LineCounting(std::shared_ptr<TestMixer> inner) : inner_(std::move(inner)) {}
+    int Lookups() const { return lookups_; }
+
+    std::string Name() const override { return inner_->Name(); }
+    std::optional<MixerLineInfo> SpeakersLine() override
+    {
+        ++lookups_;
+        return inner_->SpeakersLine();
+    }
+    MMRESULT GetValues(DWORD controlId, std::span<DWORD> values) override { return inner_->GetValues(controlId, values); }
+    MMRESULT SetValues(DWORD controlId, std::span<const DWORD> values) override { return inner_->SetValues(controlId, values); }
+
+private:
+    std::shared_ptr<TestMixer> inner_;
+    std::atomic<int> lookups_ = 0;
+};
 }  // namespace
 
 class TestVolumeController : public QObject {
@@ -325,6 +391,87 @@ private slots:
         QCOMPARE(controller.Volume(), 0);
         QCOMPARE(controller.Balance(), 0);
         QVERIFY(mixer->Writes().empty());
+    }
+
+    // A device that answered, even without a speakers line or controls, is
+    // not asked again: every open would add a handle to the mixer for good.
+    void anAnswerWithoutControlsIsFinal_data()
+    {
+        QTest::addColumn<bool>("hasLine");
+        QTest::newRow("no speakers line") << false;
+        QTest::newRow("no volume or mute control") << true;
+    }
+    void anAnswerWithoutControlsIsFinal()
+    {
+        QFETCH(bool, hasLine);
+        auto inner = std::make_shared<TestMixer>(std::vector{Other(41)});
+        if (!hasLine)
+            inner->RemoveSpeakersLine();
+        const auto device = std::make_shared<LineCounting>(inner);
+        ReplaceMixerDeviceForTests(device);
+        TkxVolumeController controller(nullptr);
+        const int lookups = device->Lookups();
+        QVERIFY(lookups > 0);
+        QTest::qWait(1500);
+        QCOMPARE(device->Lookups(), lookups);
+    }
+
+    // The program starts before its sound server answers: the controller
+    // finds its controls once the mixer answers, and the writes it made
+    // meanwhile arrive in the start's order, mute first (the slider's write
+    // after its read of 0 never comes). What the user set while waiting
+    // replaces them. From then on every write arrives. No call holds the
+    // caller much more than the mixer's second.
+    void lateMixerGetsTheWritesItMissed_data()
+    {
+        QTest::addColumn<LateServer::Mode>("mode");
+        QTest::addColumn<bool>("userActs");
+        QTest::newRow("no server yet") << LateServer::Absent << false;
+        QTest::newRow("server not answering") << LateServer::Paused << false;
+        QTest::newRow("no server yet, the user mutes and sets 30") << LateServer::Absent << true;
+        QTest::newRow("server not answering, the user mutes and sets 30") << LateServer::Paused << true;
+    }
+    void lateMixerGetsTheWritesItMissed()
+    {
+        QFETCH(LateServer::Mode, mode);
+        QFETCH(bool, userActs);
+        LateServer server(mode);
+        TestMixer& device = server.Device();
+        device.SetLevels(kMute, 1, 1);
+        device.SetLevels(kVolume, 32767, 32767);
+
+        qint64 longest = 0;
+        const auto timed = [&](auto call) {
+            QElapsedTimer clock;
+            clock.start();
+            call();
+            longest = std::max(longest, clock.elapsed());
+        };
+        std::unique_ptr<TkxVolumeController> controller;
+        timed([&] { controller = std::make_unique<TkxVolumeController>(nullptr); });
+        timed([&] { controller->SetMute(false); });
+        timed([&] { controller->SetVolume(9); });
+        timed([&] { controller->SetBalance(0); });
+        int volume = -1;
+        timed([&] { volume = controller->Volume(); });
+        QCOMPARE(volume, 0);
+        std::vector<Write> expected{{kMute, {0}}, {kVolume, {5898, 5898}}};
+        if (userActs) {
+            timed([&] { controller->SetVolume(30); });
+            timed([&] { controller->SetMute(true); });
+            expected = {{kMute, {1}}, {kVolume, {19660, 19660}}};
+        }
+        QTest::qWait(1500);  // tries that find no answer yet
+        QVERIFY(device.Writes().empty());
+
+        server.Arrive();
+        QTRY_COMPARE(device.Writes(), expected);
+        device.ClearWrites();
+        timed([&] { controller->SetVolume(50); });
+        timed([&] { controller->SetMute(!userActs); });
+        QCOMPARE(device.Writes(), (std::vector<Write>{{kVolume, {32767, 32767}}, {kMute, {DWORD(userActs ? 0 : 1)}}}));
+        QCOMPARE(controller->Volume(), 49);
+        QVERIFY2(longest < 1500, qPrintable(QString::number(longest)));
     }
 };
 

@@ -2,7 +2,8 @@
 // which it restarts and pauses (SIGSTOP): a 6-channel null sink in ALSA's
 // 5.1 order, where every channel follows the volume and balance; the mixer
 // comes back after the server restarts; a paused server holds a call about
-// a second, and once it runs again it gets the latest values.
+// a second, and once it runs again it gets the latest values; a server that
+// answers only after the controller was made still gets the start's writes.
 #include "components/KXVolumeController.h"
 #include "tests/fixtures/SinkMixer.h"
 #include "tests/fixtures/SourceTree.h"
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <csignal>
 
@@ -52,6 +54,74 @@ int Raw(int volume)
     return int((level * 65536 + 32767) / 65535);
 }
 
+// Muted at 50 %, as a server may come up.
+void MuteAtHalf()
+{
+    sink::SetMuted(true);
+    sink::Pactl({"set-sink-volume", sink::Name(), "50%"});
+}
+
+// The longest single call made through Run, and the longest time the event
+// loop went without running (the controller's own tries run there).
+class Holds {
+public:
+    Holds()
+    {
+        ticks_.setInterval(20);
+        QObject::connect(&ticks_, &QTimer::timeout, [this] {
+            gap_ = std::max(gap_, sinceTick_.restart());
+        });
+    }
+
+    template <class Call>
+    void Run(Call call)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        call();
+        call_ = std::max(call_, clock.elapsed());
+    }
+
+    // From now on; again after the test itself held the loop.
+    void WatchLoop()
+    {
+        sinceTick_.start();
+        ticks_.start();
+    }
+
+    qint64 LongestCall() const { return call_; }
+    qint64 LongestLoopGap() const { return gap_; }
+
+private:
+    QTimer ticks_;
+    QElapsedTimer sinceTick_;
+    qint64 call_ = 0;
+    qint64 gap_ = 0;
+};
+
+// The program's start as the window makes it: the stored values, then the
+// read its slider takes (0: the mixer has not answered).
+void StartAsTheWindowDoes(std::unique_ptr<TkxVolumeController>& controller, Holds& holds)
+{
+    holds.Run([&] { controller = std::make_unique<TkxVolumeController>(nullptr); });
+    holds.Run([&] { controller->SetMute(false); });
+    holds.Run([&] { controller->SetVolume(9); });
+    holds.Run([&] { controller->SetBalance(0); });
+    int volume = -1;
+    holds.Run([&] { volume = controller->Volume(); });
+    QCOMPARE(volume, 0);
+}
+
+// Once the sink shows the start's writes, the slider and the mute button
+// reach it too.
+void ThenEveryWriteArrives(TkxVolumeController& controller, Holds& holds)
+{
+    holds.Run([&] { controller.SetVolume(30); });
+    QCOMPARE(ChannelVolumes(), Expected(Raw(30), Raw(30)));
+    holds.Run([&] { controller.SetMute(true); });
+    QVERIFY(sink::Muted());
+}
+
 }  // namespace
 
 class TestVolumeOnOwnServer : public QObject {
@@ -82,6 +152,17 @@ class TestVolumeOnOwnServer : public QObject {
     {
         QFile file(runtime_.filePath("pulse/pid"));
         return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+    }
+
+    // Stops the server and lets the mixer find its connection lost, so that
+    // the next controller's open connects afresh, as at the program's start;
+    // then waits out the mixer's pause after that failed reopen.
+    void StopAndForgetTheServer()
+    {
+        Stop();
+        QTRY_VERIFY(!sink::Available());
+        TkxVolumeController(nullptr).SetMute(false);
+        QTest::qWait(1100);
     }
 
 private slots:
@@ -122,6 +203,72 @@ private slots:
         later.SetVolume(30);
         QCOMPARE(ChannelVolumes(), Expected(Raw(30), Raw(30)));
         QCOMPARE(later.Volume(), 29);
+    }
+
+    // The server is paused when the program starts and answers 2.5 s
+    // later: the controller's open is given up after a second, and once the
+    // server answers the controller finds its controls, unmutes the sink and
+    // sets the start's volume.
+    void serverPausedAtStartGetsTheStartsWritesLater()
+    {
+        StopAndForgetTheServer();
+        QVERIFY(Start());
+        MuteAtHalf();
+        const pid_t server = ServerPid();
+        QVERIFY(server > 0);
+        QCOMPARE(::kill(server, SIGSTOP), 0);
+        const auto resume = qScopeGuard([&] { ::kill(server, SIGCONT); });
+        QElapsedTimer paused;
+        paused.start();
+
+        Holds holds;
+        std::unique_ptr<TkxVolumeController> controller;
+        StartAsTheWindowDoes(controller, holds);
+        if (QTest::currentTestFailed())
+            return;
+        holds.WatchLoop();
+        QTest::qWait(int(std::max<qint64>(0, 2500 - paused.elapsed())));
+        QCOMPARE(::kill(server, SIGCONT), 0);
+        QElapsedTimer resumed;
+        resumed.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!sink::Muted() && ChannelVolumes() == Expected(Raw(9), Raw(9)), 5000);
+        qInfo("the start's writes showed %lld ms after the server went on", resumed.elapsed());
+
+        ThenEveryWriteArrives(*controller, holds);
+        if (QTest::currentTestFailed())
+            return;
+        qInfo("longest call %lld ms, longest event loop gap %lld ms", holds.LongestCall(), holds.LongestLoopGap());
+        QVERIFY2(holds.LongestCall() < 1500, qPrintable(QString::number(holds.LongestCall())));
+        QVERIFY2(holds.LongestLoopGap() < 1500, qPrintable(QString::number(holds.LongestLoopGap())));
+    }
+
+    // No server when the program starts; it is started later: the
+    // controller's tries find it, and the start's writes reach its sink.
+    void serverStartedAfterTheProgramGetsTheStartsWrites()
+    {
+        StopAndForgetTheServer();
+        Holds holds;
+        std::unique_ptr<TkxVolumeController> controller;
+        StartAsTheWindowDoes(controller, holds);
+        if (QTest::currentTestFailed())
+            return;
+        holds.WatchLoop();
+        QTest::qWait(1500);  // tries that find no server
+
+        QVERIFY(Start());
+        QElapsedTimer started;
+        started.start();
+        MuteAtHalf();  // before the event loop runs the next try
+        holds.WatchLoop();
+        QTRY_VERIFY_WITH_TIMEOUT(!sink::Muted() && ChannelVolumes() == Expected(Raw(9), Raw(9)), 5000);
+        qInfo("the start's writes showed %lld ms after the server was up", started.elapsed());
+
+        ThenEveryWriteArrives(*controller, holds);
+        if (QTest::currentTestFailed())
+            return;
+        qInfo("longest call %lld ms, longest event loop gap %lld ms", holds.LongestCall(), holds.LongestLoopGap());
+        QVERIFY2(holds.LongestCall() < 1500, qPrintable(QString::number(holds.LongestCall())));
+        QVERIFY2(holds.LongestLoopGap() < 1500, qPrintable(QString::number(holds.LongestLoopGap())));
     }
 
     void everyChannelFollows()
