@@ -120,37 +120,72 @@ struct Sample {
     long kib;
 };
 
-// Runs this program in `mode` and reads back its figures; false on failure.
-bool runChild(const std::string& self, const char* mode, Sample& sample)
+std::string readAll(int fd)
+{
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    return text;
+}
+
+// The last line of a child's warnings that is not blank.
+std::string lastLine(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text.substr(text.find_last_of('\n') + 1);
+}
+
+// Runs this program in `mode` and reads back its figures; on failure returns
+// false with `why` saying how the child ended and its last warning.
+bool runChild(const std::string& self, const char* mode, Sample& sample, std::string& why)
 {
     int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0)
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        why = "no pipe";
         return false;
+    }
+    // The platforms' warnings would bury the figures; they are kept apart,
+    // to say why a run failed.
+    FILE* warnings = std::tmpfile();
     const long long start = monotonicNs();
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], STDOUT_FILENO);
-        // The offscreen platform's warnings would bury the figures.
-        const int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, STDERR_FILENO);
+        if (warnings)
+            dup2(fileno(warnings), STDERR_FILENO);
         execl(self.c_str(), self.c_str(), mode, static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<size_t>(n));
+    const std::string text = readAll(out[0]);
     close(out[0]);
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return false;
+    const bool waited = pid > 0 && waitpid(pid, &status, 0) == pid;
+    std::string warned;
+    if (warnings) {
+        std::rewind(warnings);
+        warned = lastLine(readAll(fileno(warnings)));
+        std::fclose(warnings);
+    }
     long long mapped = 0;
     long kib = 0;
-    if (std::sscanf(text.c_str(), "%lld %ld", &mapped, &kib) != 2)
-        return false;
-    sample = {static_cast<double>(mapped - start) / 1e6, kib};
-    return true;
+    if (!waited)
+        why = "could not run";
+    else if (WIFSIGNALED(status))
+        why = "killed by signal " + std::to_string(WTERMSIG(status));
+    else if (WEXITSTATUS(status) != 0)
+        why = "exit code " + std::to_string(WEXITSTATUS(status));
+    else if (std::sscanf(text.c_str(), "%lld %ld", &mapped, &kib) != 2)
+        why = "printed no figures";
+    else {
+        sample = {static_cast<double>(mapped - start) / 1e6, kib};
+        return true;
+    }
+    if (!warned.empty())
+        why += ": " + warned;
+    return false;
 }
 
 template <class T>
@@ -170,8 +205,9 @@ bool compare(const std::string& self, const char* platform, int runs)
     for (int i = 0; i < runs; ++i) {
         for (int m = 0; m < 3; ++m) {
             Sample s{};
-            if (!runChild(self, modes[m], s)) {
-                std::fprintf(stderr, "a start-up run failed (%s, %s)\n", modes[m], platform);
+            std::string why;
+            if (!runChild(self, modes[m], s, why)) {
+                std::printf("a start-up run failed (%s, %s): %s\n", modes[m], platform, why.c_str());
                 return false;
             }
             ms[m].push_back(s.ms);
@@ -192,20 +228,34 @@ bool compare(const std::string& self, const char* platform, int runs)
     return true;
 }
 
-// A private X server on a free display number; its pid, or -1.
-pid_t startXvfb(std::string& display)
+// A private X server on a free display number, its warnings kept in `log`.
+// By default Xvfb starts over each time its last client leaves, and a client
+// that connects meanwhile is dropped: each run here is the server's only
+// client, so the next one often came during that reset and failed to start.
+// With -noreset the server lives on as a desktop's does.
+struct XServer {
+    pid_t pid = -1;
+    std::string display;
+    FILE* log = nullptr;
+};
+
+// False, with `why`, when the server did not start.
+bool startXvfb(XServer& server, std::string& why)
 {
     int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
+    if (pipe(fds) != 0) {
+        why = "no pipe";
+        return false;
+    }
+    server.log = std::tmpfile();
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        const int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, STDERR_FILENO);
+        if (server.log)
+            dup2(fileno(server.log), STDERR_FILENO);
         const std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+               "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -213,14 +263,41 @@ pid_t startXvfb(std::string& display)
     const ssize_t n = pid > 0 ? read(fds[0], number, sizeof number - 1) : -1;
     close(fds[0]);
     if (n <= 0) {
+        int status = 0;
         if (pid > 0) {
             kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
+            waitpid(pid, &status, 0);
         }
-        return -1;
+        why = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 127 ? "Xvfb is not installed"
+                                                                           : "Xvfb did not start";
+        return false;
     }
-    display = ":" + std::to_string(std::atoi(number));
-    return pid;
+    server.pid = pid;
+    server.display = ":" + std::to_string(std::atoi(number));
+    return true;
+}
+
+// Why the server is gone, or "" while it runs.
+std::string xvfbGone(const XServer& server)
+{
+    int status = 0;
+    if (waitpid(server.pid, &status, WNOHANG) != server.pid)
+        return {};
+    std::string why = WIFSIGNALED(status) ? "Xvfb was killed by signal " + std::to_string(WTERMSIG(status))
+                                          : "Xvfb ended with code " + std::to_string(WEXITSTATUS(status));
+    std::rewind(server.log);
+    const std::string last = lastLine(readAll(fileno(server.log)));
+    return last.empty() ? why : why + ": " + last;
+}
+
+void stopXvfb(XServer& server)
+{
+    if (xvfbGone(server).empty()) {
+        kill(server.pid, SIGTERM);
+        waitpid(server.pid, nullptr, 0);
+    }
+    if (server.log)
+        std::fclose(server.log);
 }
 
 }  // namespace
@@ -241,15 +318,19 @@ int main(int argc, char** argv)
     const int runs = 9;
     bool ok = compare(self, "offscreen", runs);
 
-    std::string display;
-    const pid_t xvfb = startXvfb(display);
-    if (xvfb < 0) {
-        std::printf("exec to window mapped under X: skipped, Xvfb did not start\n");
+    XServer xvfb;
+    std::string why;
+    if (!startXvfb(xvfb, why)) {
+        std::printf("exec to window mapped under X: skipped, %s\n", why.c_str());
         return ok ? 0 : 1;
     }
-    setenv("DISPLAY", display.c_str(), 1);
-    ok = compare(self, "xcb", runs) && ok;
-    kill(xvfb, SIGTERM);
-    waitpid(xvfb, nullptr, 0);
+    setenv("DISPLAY", xvfb.display.c_str(), 1);
+    if (!compare(self, "xcb", runs)) {
+        ok = false;
+        why = xvfbGone(xvfb);
+        std::printf("exec to window mapped under X: skipped, %s\n",
+                    why.empty() ? "a run failed while Xvfb was running (above)" : why.c_str());
+    }
+    stopXvfb(xvfb);
     return ok ? 0 : 1;
 }

@@ -93,6 +93,25 @@ private:
     bool failed_ = false;
 };
 
+// A null output that tells the test whether it was closed and freed.
+class WatchedOutput : public NullOutput {
+public:
+    struct Fate {
+        std::atomic<int> closes{0};
+        std::atomic<bool> destroyed{false};
+    };
+    explicit WatchedOutput(std::shared_ptr<Fate> fate) : fate_(std::move(fate)) {}
+    ~WatchedOutput() override { fate_->destroyed = true; }
+    void Close() override
+    {
+        ++fate_->closes;
+        NullOutput::Close();
+    }
+
+private:
+    std::shared_ptr<Fate> fate_;
+};
+
 std::string Bytes(const QString& path)
 {
     return path.toStdString();
@@ -560,16 +579,31 @@ private slots:
         QCOMPARE(player->Position(), player->Length());
     }
 
+    // By the time the destructor returns, the output is closed and freed;
+    // the sanitizers check that nothing of the device's thread outlives it.
+    void destroyingThePlayerClosesThePlayingDevice_data()
+    {
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("playing") << false;
+        QTest::newRow("paused") << true;
+    }
     void destroyingThePlayerClosesThePlayingDevice()
     {
+        QFETCH(bool, paused);
+        auto fate = std::make_shared<WatchedOutput::Fate>();
+        Use([fate] { return std::make_unique<WatchedOutput>(fate); });
         auto player = OpenPlayer(cbr_);
+        Use([] { return std::make_unique<NullOutput>(); });
         player->Play();
         QTest::qWait(30);
-        player->Pause();
-        player.reset(); // joins the device's thread; the sanitizers check the rest
-        auto again = OpenPlayer(cbr_);
-        again->Play();
-        again.reset();
+        if (paused) {
+            player->Pause();
+            QCOMPARE(player->Mode(), mpPaused);
+        }
+        QCOMPARE(fate->closes.load(), 0);
+        player.reset();
+        QVERIFY2(fate->closes > 0, "the output was left open");
+        QVERIFY2(fate->destroyed, "the output was not freed");
     }
 
     // Random sequences of the window's requests: no crash, no hang, and the

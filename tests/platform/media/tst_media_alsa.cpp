@@ -1,7 +1,7 @@
 // The media player through ALSA "default" to a PulseAudio null sink: the
 // sink's monitor must carry the song's tone while it plays and silence after
-// Stop. Starts its own servers with scripts/pulse; with CI set, a server that
-// cannot start is a failure.
+// Stop. Starts its own servers with scripts/pulse; a server that cannot start
+// is a failure with CI set, and a skip that ctest reports elsewhere.
 #include "platform/media/AlsaOutput.h"
 #include "platform/base/Exceptions.h"
 #include "platform/media/MediaPlayer.h"
@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <signal.h>
 #include <thread>
@@ -26,29 +27,57 @@ namespace {
 
 constexpr int kRate = 44100;
 
+// What scripts/pulse printed, and why it failed ("" when it did not).
+struct PulseRun {
+    QByteArray output;
+    QString failure;
+};
+
 // Runs scripts/pulse with this command for a server whose files live in
-// runtime; returns what it printed.
-QByteArray PulseScript(const QString& runtime, const QString& command)
+// runtime.
+PulseRun PulseScript(const QString& runtime, const QString& command)
 {
+    const QString script = SourceTree() + "/scripts/pulse";
     QProcess pulse;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PLAYER_PULSE_RUNTIME", runtime);
     pulse.setProcessEnvironment(env);
-    pulse.start(SourceTree() + "/scripts/pulse", {command});
-    pulse.waitForFinished(20000);
-    return pulse.readAllStandardOutput();
+    pulse.start(script, {command});
+    PulseRun run;
+    if (!pulse.waitForFinished(20000))
+        run.failure = script + " " + command + ": " + pulse.errorString();
+    else if (pulse.exitStatus() != QProcess::NormalExit || pulse.exitCode() != 0)
+        run.failure = QString("%1 %2 ended with code %3: %4")
+                          .arg(script, command)
+                          .arg(pulse.exitCode())
+                          .arg(QString::fromLocal8Bit(pulse.readAllStandardError()).trimmed());
+    run.output = pulse.readAllStandardOutput();
+    return run;
 }
 
-// The environment lines ("export NAME=value") printed by scripts/pulse start.
-QMap<QString, QString> PulseStart(const QString& runtime)
+// The environment lines ("export NAME=value") printed by scripts/pulse start;
+// empty, with `why` saying why, when the server did not start.
+QMap<QString, QString> PulseStart(const QString& runtime, QString* why = nullptr)
 {
+    const PulseRun run = PulseScript(runtime, "start");
     QMap<QString, QString> vars;
-    for (const QByteArray& line : PulseScript(runtime, "start").split('\n')) {
+    for (const QByteArray& line : run.output.split('\n')) {
         const QString text = QString::fromUtf8(line).remove("export ");
         const int eq = text.indexOf('=');
         if (eq > 0)
             vars[text.left(eq)] = text.mid(eq + 1);
     }
+    QString failure = run.failure;
+    if (failure.isEmpty() && (!vars.contains("PULSE_SERVER") || vars.value("PLAYER_NULL_SINK").isEmpty()))
+        failure = "scripts/pulse start printed no server and sink: " + QString::fromUtf8(run.output);
+    // The script says little when the server itself fails: its log says why.
+    QFile log(runtime + "/pulse.log");
+    if (!failure.isEmpty() && log.open(QIODevice::ReadOnly))
+        failure += "; the server's log ends: " + QString::fromLocal8Bit(log.readAll().right(600)).trimmed();
+    if (!failure.isEmpty())
+        vars.clear();
+    if (why)
+        *why = failure;
     return vars;
 }
 
@@ -56,6 +85,20 @@ void PulseStop(const QString& runtime)
 {
     PulseScript(runtime, "stop");
 }
+
+// The playback streams of the server PULSE_SERVER names, one line each.
+QStringList SinkInputs()
+{
+    QProcess pactl;
+    pactl.start("pactl", {"list", "short", "sink-inputs"});
+    if (!pactl.waitForFinished(10000) || pactl.exitCode() != 0)
+        return {"pactl failed: " + pactl.errorString() + " " + QString::fromLocal8Bit(pactl.readAllStandardError())};
+    return QString::fromUtf8(pactl.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Stop, Close and Open give up on a stalled server after about a second; a
+// little more is left for the calls around the wait on a busy machine.
+constexpr qint64 kGiveUpBoundMs = 1500;
 
 // A server of the test's own that ALSA "default" reaches while it lives, and
 // that the test can stall (SIGSTOP) and resume. A stall is also ended from a
@@ -65,9 +108,11 @@ class StallableServer {
 public:
     explicit StallableServer(std::chrono::milliseconds resumeAfter) : resumeAfter_(resumeAfter)
     {
-        if (!runtime_.isValid())
+        if (!runtime_.isValid()) {
+            why_ = "cannot make its runtime folder: " + runtime_.errorString();
             return;
-        vars_ = PulseStart(runtime_.path());
+        }
+        vars_ = PulseStart(runtime_.path(), &why_);
         QFile pidFile(runtime_.path() + "/pulse/pid");
         if (pidFile.open(QIODevice::ReadOnly))
             pid_ = pidFile.readAll().trimmed().toInt();
@@ -81,6 +126,7 @@ public:
         PulseStop(runtime_.path());
     }
     bool Started() const { return vars_.contains("PULSE_SERVER") && pid_ > 0; }
+    QString Why() const { return why_.isEmpty() ? "no pid file" : why_; }
 
     void Stall()
     {
@@ -110,6 +156,7 @@ public:
 private:
     QTemporaryDir runtime_{"/tmp/player-stall-XXXXXX"};
     QMap<QString, QString> vars_;
+    QString why_;
     QByteArray shared_;
     pid_t pid_ = 0;
     const std::chrono::milliseconds resumeAfter_;
@@ -146,12 +193,15 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid() && runtime_.isValid());
-        const auto vars = PulseStart(runtime_.path());
+        QString why;
+        const auto vars = PulseStart(runtime_.path(), &why);
         sink_ = vars.value("PLAYER_NULL_SINK");
-        if (!vars.contains("PULSE_SERVER") || sink_.isEmpty()) {
+        if (!why.isEmpty()) {
+            // Skipped outside CI only; ctest reports the skip (CMakeLists.txt).
+            const QString message = "cannot start a PulseAudio server of the test's own: " + why;
             if (qEnvironmentVariableIsSet("CI"))
-                QFAIL("cannot start a PulseAudio test server (scripts/pulse start)");
-            QSKIP("cannot start a PulseAudio test server (scripts/pulse start)");
+                QFAIL(qPrintable(message));
+            QSKIP(qPrintable(message));
         }
         // Before the first use of ALSA: its "default" goes to a running server.
         qputenv("PULSE_SERVER", vars["PULSE_SERVER"].toUtf8());
@@ -249,14 +299,44 @@ private slots:
         QCOMPARE(player.Position(), player.Length());
     }
 
+    // The player's destructor closes its device: the server is left with no
+    // stream of it, whether the song was playing or paused.
+    void destroyingThePlayerEndsItsStream_data()
+    {
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("playing") << false;
+        QTest::newRow("paused") << true;
+    }
+    void destroyingThePlayerEndsItsStream()
+    {
+        QFETCH(bool, paused);
+        QVERIFY2(SinkInputs().isEmpty(), qPrintable("streams before: " + SinkInputs().join("; ")));
+        auto player = std::make_unique<TMediaPlayer>(&owner_);
+        player->SetFileName(song_.toStdString());
+        player->Open();
+        player->Play();
+        QTest::qWait(300);
+        QVERIFY2(player->Mode() == mpPlaying, player->ErrorMessage().c_str());
+        if (paused) {
+            player->Pause();
+            QCOMPARE(player->Mode(), mpPaused);
+        }
+        const QStringList streams = SinkInputs();
+        QVERIFY2(streams.size() == 1, qPrintable("streams while open: " + streams.join("; ")));
+        player.reset();
+        const QStringList left = SinkInputs();
+        QVERIFY2(left.isEmpty(), qPrintable("streams left: " + left.join("; ")));
+    }
+
     // A sound server that goes away while a song plays: the device reports
     // stopped and posts its notice; nothing hangs; the next open says why.
     void soundServerGoesAway()
     {
         QTemporaryDir runtime("/tmp/player-lost-XXXXXX");
         QVERIFY(runtime.isValid());
-        const auto vars = PulseStart(runtime.path());
-        QVERIFY2(vars.contains("PULSE_SERVER"), "could not start a private PulseAudio server");
+        QString why;
+        const auto vars = PulseStart(runtime.path(), &why);
+        QVERIFY2(why.isEmpty(), qPrintable("could not start a private PulseAudio server: " + why));
         const QByteArray shared = qgetenv("PULSE_SERVER");
         qputenv("PULSE_SERVER", vars["PULSE_SERVER"].toUtf8());
         // A failing check must not leave the server running.
@@ -298,7 +378,7 @@ private slots:
     void stalledServerFreezesNoStopOrClose()
     {
         StallableServer server(std::chrono::seconds(6));
-        QVERIFY2(server.Started(), "could not start a private PulseAudio server");
+        QVERIFY2(server.Started(), qPrintable("could not start a private PulseAudio server: " + server.Why()));
         TMediaPlayer player(&owner_);
         player.SetFileName(song_.toStdString());
         player.Open();
@@ -309,7 +389,7 @@ private slots:
         server.Stall();
         QTest::qWait(300);
         const qint64 stopMs = TimeOf([&] { player.Stop(); });
-        QVERIFY2(stopMs < 3000, qPrintable(QString("Stop waited %1 ms").arg(stopMs)));
+        QVERIFY2(stopMs < kGiveUpBoundMs, qPrintable(QString("Stop waited %1 ms").arg(stopMs)));
         QCOMPARE(player.Mode(), mpStopped);
         server.Resume();
 
@@ -327,7 +407,7 @@ private slots:
         server.Stall();
         QTest::qWait(300);
         const qint64 closeMs = TimeOf([&] { player.Close(); });
-        QVERIFY2(closeMs < 3000, qPrintable(QString("Close waited %1 ms").arg(closeMs)));
+        QVERIFY2(closeMs < kGiveUpBoundMs, qPrintable(QString("Close waited %1 ms").arg(closeMs)));
         QVERIFY(!player.DeviceOpen());
         server.Resume();
     }
@@ -337,7 +417,7 @@ private slots:
     void stalledServerFailsTheOpenQuickly()
     {
         StallableServer server(std::chrono::seconds(8));
-        QVERIFY2(server.Started(), "could not start a private PulseAudio server");
+        QVERIFY2(server.Started(), qPrintable("could not start a private PulseAudio server: " + server.Why()));
         TMediaPlayer player(&owner_);
         player.SetFileName(song_.toStdString());
         server.Stall();
@@ -349,7 +429,7 @@ private slots:
                 message = e.what();
             }
         });
-        QVERIFY2(openMs < 3000, qPrintable(QString("Open waited %1 ms").arg(openMs)));
+        QVERIFY2(openMs < kGiveUpBoundMs, qPrintable(QString("Open waited %1 ms").arg(openMs)));
         QVERIFY2(message.contains("did not answer"), qPrintable("error: " + message));
         QVERIFY(!player.DeviceOpen());
         server.Resume();
