@@ -1,7 +1,9 @@
 // Lyrics in the real window:
 // 1. loading a 10,000-line lyric file as the play command does (memo, line
 //    list, lyric table with its grid), time and peak memory, against reading
-//    the same file into a string list alone;
+//    the same file into a string list alone. The time is taken inside the
+//    play command itself, from its start to the end of the load, so that the
+//    song's open that follows is not in it;
 // 2. hostile lyric files at the memo's capacity: one 1 MB line of tags, and
 //    the file of short tag lines that gives the most records ("[" and LF,
 //    one record per two bytes): the time the window stands still loading it
@@ -152,6 +154,30 @@ double play(WindowFixture& f, const char* song)
     return ms;
 }
 
+// Plays the named song of the listed folder as `play` does, and also times
+// the lyric load inside the play command: it runs first, before the song is
+// opened, and ends with the lyric table's one notice that it holds the file's
+// records (the grid is told before this program is). `loadMs` gets the time
+// from the command's start to that notice, -1 when no record was loaded.
+double playTimingTheLoad(WindowFixture& f, const char* song, double& loadMs)
+{
+    TfrmMain& w = f.window();
+    w.dxMemData->MoveTo(playlist::Shown(*w.dxDBGrid1, "FileName").indexOf(song));
+    TdxMemData& lyrics = *w.dxMemData2;
+    Clock::time_point loaded{};
+    const QMetaObject::Connection watch = QObject::connect(&lyrics, &TdxMemData::currentChanged, [&] {
+        if (loaded == Clock::time_point{} && lyrics.RecordCount() > 0)
+            loaded = Clock::now();
+    });
+    const auto start = Clock::now();
+    w.btnPlayClick(nullptr);
+    const double ms = millisecondsSince(start);
+    QObject::disconnect(watch);
+    loadMs = loaded == Clock::time_point{} ? -1 : std::chrono::duration<double, std::milli>(loaded - start).count();
+    w.btnStopClick(nullptr);
+    return ms;
+}
+
 // Child process: one load, and the rise of the peak RSS in KiB.
 int measureMemory(const std::string& what, const std::string& folder)
 {
@@ -273,9 +299,13 @@ constexpr int kRuns = 21;
 
 void loadingFigures(WindowFixture& f, const Folder& folder, const char* locale, bool withMemory)
 {
-    std::vector<double> withLyrics, without, listOnly;
+    std::vector<double> withLyrics, loads, without, listOnly;
     for (int run = 0; run < kRuns; ++run) {
-        withLyrics.push_back(play(f, "Song"));
+        double loadMs = 0;
+        withLyrics.push_back(playTimingTheLoad(f, "Song", loadMs));
+        loads.push_back(loadMs);
+        // As a listener goes from song to song: the next load finds the
+        // memo and the table emptied by a song without lyrics.
         without.push_back(play(f, "Plain"));
         const auto start = Clock::now();
         TStringList lines;
@@ -326,11 +356,15 @@ void loadingFigures(WindowFixture& f, const Folder& folder, const char* locale, 
         w.dxMemData2->Close();
         w.dxMemData2->Open();
     }
-    const double lyricMs = median(withLyrics) - median(without);
-    const double listMs = median(listOnly);
     std::printf("Loading a 10,000-line lyric file in %s (median of %d)\n", locale, kRuns);
-    std::printf("  play command with lyrics %.2f ms, without %.2f ms: lyrics %.2f ms\n", median(withLyrics),
-                median(without), lyricMs);
+    if (*std::min_element(loads.begin(), loads.end()) < 0) {
+        std::printf("  lyrics: not measured, the play command loaded no lyric record\n");
+        return;
+    }
+    const double lyricMs = median(loads);
+    const double listMs = median(listOnly);
+    std::printf("  play command with lyrics %.2f ms, without %.2f ms\n", median(withLyrics), median(without));
+    std::printf("  lyric load within it     %.2f ms   (its start to the filled lyric table)\n", lyricMs);
     std::printf("  string list alone        %.2f ms   ratio %.2fx (target <= 2x)\n", listMs, lyricMs / listMs);
     std::printf("  of which the memo        %.2f ms\n", median(memoOnly));
     std::printf("  parts alone: read %.2f ms, split %.2f ms, table fill of the %zu records %.2f ms\n",
