@@ -211,35 +211,23 @@ void TestPlayback::roadOfOneRequest()
     QCOMPARE(w.dxMemData2->RecordCount(), 4);
 
     // The ticks move the slider; each second with a line selects it, and a
-    // second without one keeps the line shown before, unless the tick stepped
-    // over a tagged second: that one's line is shown on the way.
+    // second without one keeps the line shown before.
     const std::map<std::string, std::string> tagged{{"00:00", "zero"}, {"00:01", "one"}, {"00:03", "three"}};
-    const auto steppedOver = [&](int fromSecond, int toSecond, const std::string& line) {
-        for (int second = fromSecond + 1; second < toSecond; ++second) {
-            const auto found = tagged.find(FormatPlayTime(second * 1000));
-            if (found != tagged.end() && found->second == line)
-                return true;
-        }
-        return false;
-    };
     QStringList problems, shown;
     std::string lastLine = w.pnlCurrentText->Caption();
-    int lastSecond = -1;
     QVERIFY(WaitUntil(
         [&] {
             if (w.velTrackBar1->Position() == 0)   // no tick yet
                 return false;
             const std::string time = w.pnlTime->Caption();
             const std::string line = w.pnlCurrentText->Caption();
-            const int second = w.velTrackBar1->Position() / 1000;
             if (time != FormatPlayTime(w.velTrackBar1->Position()))
                 problems << "read-out off the slider";
             const auto found = tagged.find(time);
             if (found != tagged.end() && (Current(*w.dxMemData2, "ID") != time || line != found->second))
                 problems << QString("at %1 line %2").arg(time.c_str(), line.c_str());
-            if (found == tagged.end() && line != lastLine && !steppedOver(lastSecond, second, line))
+            if (found == tagged.end() && line != lastLine)
                 problems << QString("at %1 the line changed to %2").arg(time.c_str(), line.c_str());
-            lastSecond = second;
             if (w.dxDBGrid2->currentIndex().row() != w.dxMemData2->RecNo() - 1)
                 problems << "lyric grid off the table";
             if (line != lastLine)
@@ -538,7 +526,8 @@ void TestPlayback::pressStopsTimerReleaseSeeks()
 
     QTest::mouseRelease(&slider, Qt::MiddleButton, {}, at);
     QVERIFY(w.Timer1->Enabled());
-    QCOMPARE(w.Timer1->RemainingTime() > 900, true);   // a fresh period
+    // A fresh period, ending just after the song reaches its next second.
+    QVERIFY2(w.Timer1->RemainingTime() <= 1000 - target % 1000 + 100, qPrintable(QString::number(w.Timer1->RemainingTime())));
     QCOMPARE(slider.Position(), target);
     // Play returns at once; the device moves there a moment later.
     QTRY_VERIFY2_WITH_TIMEOUT(qAbs(w.Player()->Position() - target) < 300,
