@@ -15,6 +15,8 @@
 #include "platform/base/TextFile.h"
 #include "platform/base/Timer.h"
 
+#include <climits>
+
 TfrmMain* frmMain = nullptr;
 
 namespace {
@@ -51,7 +53,9 @@ void TfrmMain::createStoredComponents()
     dxMemData->setObjectName("dxMemData");
     dxMemDataFileName = dxMemData->AddStringField("FileName", 40, SystemText("檔案名稱"), 28);
     dxMemDataFileLeng = dxMemData->AddStringField("FileLeng", 6, SystemText(" 時 間"), 9);
-    dxMemDataFileName2 = dxMemData->AddStringField("FileName2", 120, SystemText("檔案路徑"), 168);
+    // The path is kept whole, up to the system's limit: a cut path would play
+    // nothing, or another song whose whole path it happens to be.
+    dxMemDataFileName2 = dxMemData->AddStringField("FileName2", PATH_MAX, SystemText("檔案路徑"), 168);
     dxMemData->SetSortedField("FileName");
     DataSource1 = new TDataSource(this);
     DataSource1->SetDataSet(dxMemData);

@@ -151,6 +151,7 @@ private slots:
 
     void priorAtFirstNextAtLast();
     void titleLongerThanTheField();
+    void everySongPlaysWhateverItsPathsLength();
     void afterAnotherFolderWasListed();
 
     void closing_data();
@@ -707,6 +708,46 @@ void TestPlayback::titleLongerThanTheField()
     f.idlePass();
     QTest::mouseClick(w.btnNext, Qt::LeftButton);
     QCOMPARE(w.pnlPlayFile->Caption(), std::string("z last"));
+    QVERIFY(f.errors.empty());
+}
+
+// The playlist keeps each path whole: a song whose path is longer than a
+// short field would keep plays, and so does one whose path begins with the
+// whole path of another, each under its own title.
+void TestPlayback::everySongPlaysWhateverItsPathsLength()
+{
+    const QString songs = folder("paths");
+    QVERIFY(QDir().mkpath(songs));
+    const int room = 120 - int(QFile::encodeName(songs).size()) - 1 - 4;   // a path of 120 bytes
+    QVERIFY(room > 10);
+    QString chinese;
+    for (int i = 0; i < 50; ++i)
+        chinese += QString::fromUtf8("歌");   // 150 bytes
+    const QStringList titles{QString(room, 'n'), QString(room, 'n') + ".mp3 live", chinese};
+    for (const QString& title : titles)
+        QVERIFY(addSong("paths", title, oneSecond_));
+    QCOMPARE(QFile::encodeName(songs + "/" + titles[0] + ".mp3").size(), 120);
+
+    WindowFixture f;
+    TfrmMain& w = f.window();
+    QVERIFY(ListFolder(w, songs));
+    QCOMPARE(w.dxMemData->RecordCount(), 3);
+    QStringList played, paths;
+    for (int row = 0; row < 3; ++row) {
+        DoubleClickRow(w, row);
+        QVERIFY2(w.Player()->DeviceOpen(), qPrintable(QString::number(row)));
+        played << QString::fromStdString(w.pnlPlayFile->Caption());
+        paths << QString::fromStdString(w.Player()->FileName());
+        QTest::mouseClick(w.btnStop, Qt::LeftButton);
+    }
+    played.sort();
+    paths.sort();
+    QStringList wantedTitles = titles, wantedPaths;
+    wantedTitles.sort();
+    for (const QString& title : wantedTitles)
+        wantedPaths << songs + "/" + title + ".mp3";
+    QCOMPARE(played, wantedTitles);
+    QCOMPARE(paths, wantedPaths);
     QVERIFY(f.errors.empty());
 }
 
