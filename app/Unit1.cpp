@@ -15,7 +15,7 @@
 #include "platform/base/TextFile.h"
 #include "platform/base/Timer.h"
 
-#include <algorithm>
+#include <climits>
 
 TfrmMain* frmMain = nullptr;
 
@@ -24,9 +24,10 @@ const int SoundOnImage = 41;
 const int MutedImage = 42;
 const int StoredLeft = 215;
 const int StoredTop = 189;
-// The most seconds a tick may step on by and still count as normal play: a
-// tick can come late while the window is busy.
-const int MaxTickStepSeconds = 5;
+const int TickPeriod = 1000;
+// How far past a whole second of the song a tick lands: enough that the
+// position read then is past it, small enough that nobody sees the wait.
+const int TickMargin = 30;
 }  // namespace
 
 TfrmMain::TfrmMain()
@@ -52,7 +53,9 @@ void TfrmMain::createStoredComponents()
     dxMemData->setObjectName("dxMemData");
     dxMemDataFileName = dxMemData->AddStringField("FileName", 40, SystemText("檔案名稱"), 28);
     dxMemDataFileLeng = dxMemData->AddStringField("FileLeng", 6, SystemText(" 時 間"), 9);
-    dxMemDataFileName2 = dxMemData->AddStringField("FileName2", 120, SystemText("檔案路徑"), 168);
+    // The path is kept whole, up to the system's limit: a cut path would play
+    // nothing, or another song whose whole path it happens to be.
+    dxMemDataFileName2 = dxMemData->AddStringField("FileName2", PATH_MAX, SystemText("檔案路徑"), 168);
     dxMemData->SetSortedField("FileName");
     DataSource1 = new TDataSource(this);
     DataSource1->SetDataSet(dxMemData);
@@ -246,7 +249,6 @@ void AddLyricRecords(TdxMemData& lyrics, TField& id, TField& desc, std::string_v
 
 void TfrmMain::LoadLyricFile()
 {
-    FFirstTick = true;   // the new song's lines count from its first second
     memLyric->Clear();
     dxMemData2->Close();
     dxMemData2->Open();
@@ -285,7 +287,7 @@ void TfrmMain::btnPlayClick(TObject*)
     pnlPlayFile->SetCaption(StripExtension(ExtractFileName(FPlayer->FileName())));
     pnlPlayTime->SetCaption(FormatPlayTime(FPlayer->Length()));
     FCurrentTitle = pnlPlayFile->Caption();
-    Timer1->SetEnabled(true);
+    StartTimer1AtNextSecond(0);
 }
 
 // As the stop command, but stops only a device that is still open: a failed
@@ -345,17 +347,24 @@ void TfrmMain::Timer1Timer(TObject*)
     const int length = FPlayer->Length();
     if (position > length)
         position = 0;
-    // The ticks drift against the song's seconds: one that lands just past a
-    // boundary after one that landed just short of it steps over a second.
-    // The seconds stepped over are looked up first, in order, so that every
-    // tagged line of normal play is shown. A longer jump is a seek.
-    const int from = FFirstTick ? -1 : velTrackBar1->Position() / 1000;
-    const int to = std::clamp(position, velTrackBar1->Min(), velTrackBar1->Max()) / 1000;
-    FFirstTick = false;
-    if (to - from <= MaxTickStepSeconds)
-        for (int second = from + 1; second < to; ++second)
-            ShowLyricLine(*dxMemData2, *dxMemData2Desc, *pnlCurrentText, FormatPlayTime(second * 1000));
     velTrackBar1->SetPosition(position);
+    StartTimer1AtNextSecond(position);
+}
+
+// Restarts Timer1 so that its next tick comes just after the song, which
+// stands at `position`, reaches its next whole second: a tick a little before
+// it would show each second almost a second late, and ticks that drift across
+// it would step over one. Every tick aligns the next, so a late tick or a late
+// start of the sound puts it right again. A song that is not moving keeps
+// the plain period.
+void TfrmMain::StartTimer1AtNextSecond(int position)
+{
+    int period = TickPeriod;
+    if (FPlayer->Mode() == mpPlaying)
+        period = TickPeriod - position % TickPeriod + TickMargin;
+    Timer1->SetEnabled(false);
+    Timer1->SetInterval(period);
+    Timer1->SetEnabled(true);
 }
 
 void TfrmMain::velTrackBar1MouseDown(TObject*, TMouseButton, TShiftState, int, int)
@@ -370,7 +379,8 @@ void TfrmMain::velTrackBar1MouseUp(TObject*, TMouseButton, TShiftState, int, int
     FPlayer->Pause();
     FPlayer->SetStartPos(velTrackBar1->Position());
     FPlayer->Play();
-    Timer1->SetEnabled(true);
+    // The player reports the new place only once the sound has moved there.
+    StartTimer1AtNextSecond(velTrackBar1->Position());
 }
 
 void TfrmMain::velTrackBar1Change(TObject*)
@@ -384,6 +394,10 @@ void TfrmMain::velTrackBar1Change(TObject*)
 void TfrmMain::btnPauseClick(TObject*)
 {
     FPlayer->Pause();
+    // A resumed song's seconds no longer fall where the ticks do. While the
+    // slider is held the timer stays off.
+    if (Timer1->Enabled())
+        StartTimer1AtNextSecond(FPlayer->Position());
 }
 
 void TfrmMain::btnPriorClick(TObject*)

@@ -86,6 +86,7 @@ private:
     void UpdateFileListCaption();
     void LoadLyricFile();
     void ResetAfterFailedStart();
+    void StartTimer1AtNextSecond(int position);
     bool DeviceOpen() const;
 
     std::int64_t FListBytes = 0;      // bytes of the songs of the last listing
@@ -93,7 +94,6 @@ private:
     bool FPlaying = false;            // a song is open: started and not stopped
     std::string FScrollPath;          // the path last handed to the player
     std::string FCurrentTitle;        // the name of the song last started
-    bool FFirstTick = false;          // no tick yet since the last song start
     TSearchRec FSearchRec;
     TMediaPlayer* FPlayer = nullptr;
 };

@@ -15,12 +15,30 @@
 
 #include <QAbstractEventDispatcher>
 #include <QFile>
+#include <QEvent>
 #include <QFileInfo>
 #include <QStyle>
 #include <QTest>
 #include <functional>
 
 namespace playback {
+
+// Calls `painted` with each watched widget as it is painted.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(std::function<void(QWidget*)> painted) : painted_(std::move(painted)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted_(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*)> painted_;
+};
 
 // Runs the real loop until `done` holds when the loop is about to wait, that
 // is right after an idle pass. It adds no wake-up of its own: only the

@@ -1,6 +1,7 @@
 // Lyrics through the real window: the play command loads the song's lyric
 // file into the memo and the lyric table, and the seek slider's position
 // picks the current line.
+#include "tests/app/PlaybackDriver.h"
 #include "tests/app/PlaylistDriving.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/fixtures/Mp3Fixtures.h"
@@ -62,6 +63,14 @@ bool makeSocket(const std::string& path)
     if (fd >= 0)
         ::close(fd);   // the socket file stays
     return bound;
+}
+
+QString Join(const QList<int>& numbers)
+{
+    QStringList out;
+    for (int number : numbers)
+        out << QString::number(number);
+    return out.join(' ');
 }
 
 // Switches the process to another locale and back.
@@ -162,7 +171,7 @@ private slots:
     void nextSongWithoutLyricsClearsThem();
     void big5LyricsInABig5Locale();
     void positionPicksTheLine();
-    void everyTaggedSecondIsShownInPlay();
+    void eachSecondShowsWhenTheSongReachesIt();
     void sameIdAlwaysFindsTheSameRecord_data();
     void sameIdAlwaysFindsTheSameRecord();
 };
@@ -467,59 +476,102 @@ void TestLyrics::positionPicksTheLine()
     QVERIFY(p.f.errors.empty());
 }
 
-// A song played through, every second tagged: each line is selected and
-// shown in turn, none stepped over. The ticks drift against the song's
-// seconds, and one tick comes late as it does while the window is busy, so it
-// lands two seconds on from the one before.
-void TestLyrics::everyTaggedSecondIsShownInPlay()
+// What a person sees while a song with every second tagged plays, is paused
+// for a second and a half and resumed, and is moved with the seek slider to
+// the middle of a second: each paint of the time read-out and of the line
+// read-out, with the song's own position at that moment. In every stretch of
+// play each second appears within about 200 ms of the song reaching it, its
+// line with it, and no second is left out. (Ticks a whole period apart would
+// fall half a second off the song's seconds after that pause and that seek.)
+void TestLyrics::eachSecondShowsWhenTheSongReachesIt()
 {
     const std::string folder = songFolder("seconds", {"Song.mp3"});
     QByteArray lyrics;
     for (int second = 0; second < 20; ++second)
         lyrics += QString::asprintf("[00:%02d.50]L%d\n", second, second).toLatin1();
     QVERIFY(writeBytes(folder + "/Song.txt", lyrics));
-
     Player p(folder);
     QVERIFY(p.ok);
-    QStringList selected;   // each line the lyric table moves to
-    QStringList notShown;   // lines selected but not in the read-out after a change
-    bool stalled = false;
-    connect(p.w.dxMemData2, &TdxMemData::currentChanged, this, [&](int row) {
-        if (row < 0)
-            return;
-        // Two ticks may land in one second when the machine is busy: the line
-        // is then found again, which is no step in the song.
-        const QString line = QString::fromStdString(p.w.dxMemData2->Value(row, p.w.dxMemData2Desc->Index()));
-        if (selected.isEmpty() || selected.last() != line)
-            selected << line;
+    TfrmMain& w = p.w;
+
+    struct Paint {
+        int stretch;    // 0 playing, 1 resumed, 2 after the seek; -1 before the play or with the slider held
+        bool time;      // the time read-out, else the line read-out
+        int second;     // the second it shows
+        int songMs;     // where the song stood when it was painted
+    };
+    std::vector<Paint> paints;
+    int stretch = -1;
+    playback::PaintWatch watch([&](QWidget* painted) {
+        const bool time = painted == w.pnlTime;
+        const std::string text = time ? w.pnlTime->Caption() : w.pnlCurrentText->Caption();
+        int second = -1;
+        if (time && text.size() == 5)
+            second = std::stoi(text.substr(0, 2)) * 60 + std::stoi(text.substr(3, 2));
+        else if (!time && text.size() > 1 && text[0] == 'L')
+            second = std::stoi(text.substr(1));
+        paints.push_back({stretch, time, second, w.Player()->Position()});
     });
-    const TNotifyEvent change = p.w.velTrackBar1->OnChange;
-    p.w.velTrackBar1->OnChange = [&](TObject* sender) {
-        change(sender);
-        // The read-out shows the line last selected.
-        const QString caption = QString::fromStdString(p.w.pnlCurrentText->Caption());
-        if (!selected.isEmpty() && caption != selected.last())
-            notShown << selected.last();
-        // Once the song is past its third second (however that line was
-        // reached), one tick comes two seconds late.
-        if (!stalled && selected.contains("L3")) {
-            stalled = true;
-            QThread::msleep(2100);   // the next tick comes two seconds on
-        }
+    w.pnlTime->installEventFilter(&watch);
+    w.pnlCurrentText->installEventFilter(&watch);
+
+    const auto waitForSong = [&](int ms) {
+        return playback::WaitUntil([&] { return w.Player()->Position() >= ms; }, ms + 5000);
     };
     p.f.idlePass();
-    QTest::mouseClick(p.w.btnPlay, Qt::LeftButton);
-    QVERIFY(p.w.Timer1->Enabled());
-    selected.clear();   // loading ends on the first line; play starts from here
-    QTRY_VERIFY_WITH_TIMEOUT(p.w.velTrackBar1->Position() >= 9000, 20000);
-    p.w.Timer1->SetEnabled(false);
+    stretch = 0;
+    QTest::mouseClick(w.btnPlay, Qt::LeftButton);
+    QVERIFY(waitForSong(3500));
+    QTest::mouseClick(w.btnPause, Qt::LeftButton);
+    WindowFixture::runLoop(1500);
+    stretch = 1;
+    QTest::mouseClick(w.btnPause, Qt::LeftButton);
+    QVERIFY(waitForSong(7500));
+    TvelTrackBar& slider = *w.velTrackBar1;
+    stretch = -1;
+    QTest::mousePress(&slider, Qt::LeftButton, {}, playback::SliderPoint(slider, slider.Position()));
+    QTest::mouseMove(&slider, playback::SliderPoint(slider, 12500));
+    QTest::qWait(100);   // the preview is painted under the hand
+    const int target = slider.Position();
+    QVERIFY2(target % 1000 > 300 && target % 1000 < 700, qPrintable(QString::number(target)));
+    QTest::mouseRelease(&slider, Qt::LeftButton, {}, playback::SliderPoint(slider, 12500));
+    stretch = 2;
+    QVERIFY(waitForSong(16500));
+    w.Timer1->SetEnabled(false);
 
-    QVERIFY(stalled);
-    QStringList expected;
-    for (int second = 0; second < std::max<int>(selected.size(), 10); ++second)   // L0 to L9 at least
-        expected << "L" + QString::number(second);
-    QCOMPARE(selected, expected);
-    QCOMPARE(notShown, QStringList());
+    // Per read-out and stretch: the seconds in the order they first appeared,
+    // and how long after the song reached each one it was painted.
+    QStringList problems;
+    int latest = 0;
+    for (const bool time : {true, false}) {
+        int shown = -1;   // the second on screen, carried across stretches
+        QList<int> seconds[3];
+        for (const Paint& paint : paints) {
+            if (paint.time != time || paint.second == shown || paint.second < 0)
+                continue;
+            shown = paint.second;
+            if (paint.stretch < 0)
+                continue;   // no song yet, or the thumb under the hand
+            seconds[paint.stretch] << paint.second;
+            const int late = paint.songMs - paint.second * 1000;
+            latest = std::max(latest, late);
+            if (late < 0 || late > 200)
+                problems << QString("%1 %2 painted at %3 ms of the song")
+                                .arg(time ? "time" : "line").arg(paint.second).arg(paint.songMs);
+        }
+        const int firstAfterSeek = target / 1000 + 1;
+        const QList<int> starts{1, seconds[0].isEmpty() ? -1 : seconds[0].last() + 1, firstAfterSeek};
+        for (int part = 0; part < 3; ++part) {
+            QList<int> wanted;
+            for (int second = starts[part]; second < starts[part] + seconds[part].size(); ++second)
+                wanted << second;
+            if (seconds[part] != wanted || seconds[part].size() < 3)
+                problems << QString("%1, stretch %2: seconds shown %3")
+                                .arg(time ? "time" : "line").arg(part).arg(Join(seconds[part]));
+        }
+    }
+    qInfo("latest paint of a second: %d ms after the song reached it", latest);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
     QVERIFY(p.f.errors.empty());
 }
 

@@ -151,6 +151,7 @@ private slots:
 
     void priorAtFirstNextAtLast();
     void titleLongerThanTheField();
+    void everySongPlaysWhateverItsPathsLength();
     void afterAnotherFolderWasListed();
 
     void closing_data();
@@ -211,35 +212,23 @@ void TestPlayback::roadOfOneRequest()
     QCOMPARE(w.dxMemData2->RecordCount(), 4);
 
     // The ticks move the slider; each second with a line selects it, and a
-    // second without one keeps the line shown before, unless the tick stepped
-    // over a tagged second: that one's line is shown on the way.
+    // second without one keeps the line shown before.
     const std::map<std::string, std::string> tagged{{"00:00", "zero"}, {"00:01", "one"}, {"00:03", "three"}};
-    const auto steppedOver = [&](int fromSecond, int toSecond, const std::string& line) {
-        for (int second = fromSecond + 1; second < toSecond; ++second) {
-            const auto found = tagged.find(FormatPlayTime(second * 1000));
-            if (found != tagged.end() && found->second == line)
-                return true;
-        }
-        return false;
-    };
     QStringList problems, shown;
     std::string lastLine = w.pnlCurrentText->Caption();
-    int lastSecond = -1;
     QVERIFY(WaitUntil(
         [&] {
             if (w.velTrackBar1->Position() == 0)   // no tick yet
                 return false;
             const std::string time = w.pnlTime->Caption();
             const std::string line = w.pnlCurrentText->Caption();
-            const int second = w.velTrackBar1->Position() / 1000;
             if (time != FormatPlayTime(w.velTrackBar1->Position()))
                 problems << "read-out off the slider";
             const auto found = tagged.find(time);
             if (found != tagged.end() && (Current(*w.dxMemData2, "ID") != time || line != found->second))
                 problems << QString("at %1 line %2").arg(time.c_str(), line.c_str());
-            if (found == tagged.end() && line != lastLine && !steppedOver(lastSecond, second, line))
+            if (found == tagged.end() && line != lastLine)
                 problems << QString("at %1 the line changed to %2").arg(time.c_str(), line.c_str());
-            lastSecond = second;
             if (w.dxDBGrid2->currentIndex().row() != w.dxMemData2->RecNo() - 1)
                 problems << "lyric grid off the table";
             if (line != lastLine)
@@ -538,7 +527,8 @@ void TestPlayback::pressStopsTimerReleaseSeeks()
 
     QTest::mouseRelease(&slider, Qt::MiddleButton, {}, at);
     QVERIFY(w.Timer1->Enabled());
-    QCOMPARE(w.Timer1->RemainingTime() > 900, true);   // a fresh period
+    // A fresh period, ending just after the song reaches its next second.
+    QVERIFY2(w.Timer1->RemainingTime() <= 1000 - target % 1000 + 100, qPrintable(QString::number(w.Timer1->RemainingTime())));
     QCOMPARE(slider.Position(), target);
     // Play returns at once; the device moves there a moment later.
     QTRY_VERIFY2_WITH_TIMEOUT(qAbs(w.Player()->Position() - target) < 300,
@@ -718,6 +708,46 @@ void TestPlayback::titleLongerThanTheField()
     f.idlePass();
     QTest::mouseClick(w.btnNext, Qt::LeftButton);
     QCOMPARE(w.pnlPlayFile->Caption(), std::string("z last"));
+    QVERIFY(f.errors.empty());
+}
+
+// The playlist keeps each path whole: a song whose path is longer than a
+// short field would keep plays, and so does one whose path begins with the
+// whole path of another, each under its own title.
+void TestPlayback::everySongPlaysWhateverItsPathsLength()
+{
+    const QString songs = folder("paths");
+    QVERIFY(QDir().mkpath(songs));
+    const int room = 120 - int(QFile::encodeName(songs).size()) - 1 - 4;   // a path of 120 bytes
+    QVERIFY(room > 10);
+    QString chinese;
+    for (int i = 0; i < 50; ++i)
+        chinese += QString::fromUtf8("歌");   // 150 bytes
+    const QStringList titles{QString(room, 'n'), QString(room, 'n') + ".mp3 live", chinese};
+    for (const QString& title : titles)
+        QVERIFY(addSong("paths", title, oneSecond_));
+    QCOMPARE(QFile::encodeName(songs + "/" + titles[0] + ".mp3").size(), 120);
+
+    WindowFixture f;
+    TfrmMain& w = f.window();
+    QVERIFY(ListFolder(w, songs));
+    QCOMPARE(w.dxMemData->RecordCount(), 3);
+    QStringList played, paths;
+    for (int row = 0; row < 3; ++row) {
+        DoubleClickRow(w, row);
+        QVERIFY2(w.Player()->DeviceOpen(), qPrintable(QString::number(row)));
+        played << QString::fromStdString(w.pnlPlayFile->Caption());
+        paths << QString::fromStdString(w.Player()->FileName());
+        QTest::mouseClick(w.btnStop, Qt::LeftButton);
+    }
+    played.sort();
+    paths.sort();
+    QStringList wantedTitles = titles, wantedPaths;
+    wantedTitles.sort();
+    for (const QString& title : wantedTitles)
+        wantedPaths << songs + "/" + title + ".mp3";
+    QCOMPARE(played, wantedTitles);
+    QCOMPARE(paths, wantedPaths);
     QVERIFY(f.errors.empty());
 }
 

@@ -1,6 +1,7 @@
 // The window end to end through ALSA "default" to the shared PulseAudio null
 // sink (scripts/pulse start): a listed folder plays, the sink's monitor
-// carries the song's tone, the end of the first song brings the second, and
+// carries the song's tone, the time read-out shows a second when the song
+// gets there, the end of the first song brings the second, and
 // the end of the last leaves the sink silent. With CI set, a missing server
 // is a failure.
 #include "tests/app/PlaybackDriver.h"
@@ -81,6 +82,15 @@ private slots:
         SinkMonitor monitor(sink_, dir_.path() + "/monitor.raw");
         QVERIFY(monitor.Flowing());
 
+        // Where the song stood when "00:01" was first painted: through ALSA
+        // and the sound server the song's clock runs apart from the timer's.
+        int secondOnePaintedAt = -1;
+        PaintWatch watch([&](QWidget*) {
+            if (secondOnePaintedAt < 0 && w.pnlTime->Caption() == "00:01")
+                secondOnePaintedAt = w.Player()->Position();
+        });
+        w.pnlTime->installEventFilter(&watch);
+
         QVERIFY(ListFolder(w, dir_.path() + "/songs"));
         QTest::mouseClick(w.btnPlay, Qt::LeftButton);
         QCOMPARE(w.pnlPlayFile->Caption(), std::string("a first"));
@@ -96,6 +106,8 @@ private slots:
 
         // The device's completion notice ends the first song; the second follows.
         QVERIFY(WaitUntil([&] { return w.pnlPlayFile->Caption() == "b second"; }, 4000));
+        qInfo("\"00:01\" painted at %d ms of the song", secondOnePaintedAt);
+        QVERIFY2(secondOnePaintedAt >= 1000 && secondOnePaintedAt <= 1200, qPrintable(QString::number(secondOnePaintedAt)));
         QVERIFY(WaitUntil([&] { return !w.Player()->DeviceOpen(); }, 4000));
         QVERIFY(!w.Timer1->Enabled());
         QCOMPARE(w.pnlPlayFile->Caption(), std::string("b second"));

@@ -81,7 +81,7 @@ private slots:
     void initTestCase();
     void listsSongsInLocaleOrder();
     void listsWhatTheSearchFinds();
-    void longNamesAndPathsAreCut();
+    void longNamesAreCutPathsKeptWhole();
     void captionGivesCountAndSize_data();
     void captionGivesCountAndSize();
     void rootFolderGivesDoubleSeparators();
@@ -159,9 +159,9 @@ void TestPlaylist::listsWhatTheSearchFinds()
     QCOMPARE(w.dpnlFileList->Caption(), QString::fromUtf8("檔案列表 ( 3 個檔案，大小：0.0 MB )"));
 }
 
-// Names keep 40 bytes and paths 120, cut by bytes (here inside a character);
-// the player gets the cut path.
-void TestPlaylist::longNamesAndPathsAreCut()
+// Names keep 40 bytes, cut by bytes (here inside a character); paths are
+// kept whole, and the player gets the whole path.
+void TestPlaylist::longNamesAreCutPathsKeptWhole()
 {
     const std::string songs = folder("long");
     QVERIFY(makeFolder(songs));
@@ -182,8 +182,8 @@ void TestPlaylist::longNamesAndPathsAreCut()
     QCOMPARE(Column(*w.dxMemData, w.dxMemDataFileName),
              (std::vector<std::string>{std::string(40, 'a'), fiftyBytes.substr(0, 40)}));
     QCOMPARE(Column(*w.dxMemData, w.dxMemDataFileName2),
-             (std::vector<std::string>{longPath.substr(0, 120), songs + "/" + fiftyBytes + ".mp3"}));
-    QCOMPARE(w.Player()->FileName(), longPath.substr(0, 120));
+             (std::vector<std::string>{longPath, songs + "/" + fiftyBytes + ".mp3"}));
+    QCOMPARE(w.Player()->FileName(), longPath);
     // 13 whole characters, then the first byte of the 14th.
     QCOMPARE(playlist::Shown(*w.dxDBGrid1, "FileName").at(1),
              QString::fromUtf8(fiftyBytes.substr(0, 39).c_str()) + QChar(0xFFFD));
