@@ -112,14 +112,23 @@ void StartAsTheWindowDoes(std::unique_ptr<TkxVolumeController>& controller, Hold
     QCOMPARE(volume, 0);
 }
 
-// Once the sink shows the start's writes, the slider and the mute button
-// reach it too.
-void ThenEveryWriteArrives(TkxVolumeController& controller, Holds& holds)
+// The sink shows the start's writes, unmuted at 9 %, and from then on the
+// slider and the mute button reach it too; no call, and no try of the
+// controller's own, held the program much more than the second promised.
+void StartsWritesThenEveryWriteArrive(TkxVolumeController& controller, Holds& holds, const char* since)
 {
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!sink::Muted() && ChannelVolumes() == Expected(Raw(9), Raw(9)), 5000);
+    qInfo("the start's writes showed %lld ms after %s", clock.elapsed(), since);
+
     holds.Run([&] { controller.SetVolume(30); });
     QCOMPARE(ChannelVolumes(), Expected(Raw(30), Raw(30)));
     holds.Run([&] { controller.SetMute(true); });
     QVERIFY(sink::Muted());
+    qInfo("longest call %lld ms, longest event loop gap %lld ms", holds.LongestCall(), holds.LongestLoopGap());
+    QVERIFY2(holds.LongestCall() < 1500, qPrintable(QString::number(holds.LongestCall())));
+    QVERIFY2(holds.LongestLoopGap() < 1500, qPrintable(QString::number(holds.LongestLoopGap())));
 }
 
 }  // namespace
@@ -229,17 +238,7 @@ private slots:
         holds.WatchLoop();
         QTest::qWait(int(std::max<qint64>(0, 2500 - paused.elapsed())));
         QCOMPARE(::kill(server, SIGCONT), 0);
-        QElapsedTimer resumed;
-        resumed.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!sink::Muted() && ChannelVolumes() == Expected(Raw(9), Raw(9)), 5000);
-        qInfo("the start's writes showed %lld ms after the server went on", resumed.elapsed());
-
-        ThenEveryWriteArrives(*controller, holds);
-        if (QTest::currentTestFailed())
-            return;
-        qInfo("longest call %lld ms, longest event loop gap %lld ms", holds.LongestCall(), holds.LongestLoopGap());
-        QVERIFY2(holds.LongestCall() < 1500, qPrintable(QString::number(holds.LongestCall())));
-        QVERIFY2(holds.LongestLoopGap() < 1500, qPrintable(QString::number(holds.LongestLoopGap())));
+        StartsWritesThenEveryWriteArrive(*controller, holds, "the server went on");
     }
 
     // No server when the program starts; it is started later: the
@@ -256,19 +255,9 @@ private slots:
         QTest::qWait(1500);  // tries that find no server
 
         QVERIFY(Start());
-        QElapsedTimer started;
-        started.start();
         MuteAtHalf();  // before the event loop runs the next try
         holds.WatchLoop();
-        QTRY_VERIFY_WITH_TIMEOUT(!sink::Muted() && ChannelVolumes() == Expected(Raw(9), Raw(9)), 5000);
-        qInfo("the start's writes showed %lld ms after the server was up", started.elapsed());
-
-        ThenEveryWriteArrives(*controller, holds);
-        if (QTest::currentTestFailed())
-            return;
-        qInfo("longest call %lld ms, longest event loop gap %lld ms", holds.LongestCall(), holds.LongestLoopGap());
-        QVERIFY2(holds.LongestCall() < 1500, qPrintable(QString::number(holds.LongestCall())));
-        QVERIFY2(holds.LongestLoopGap() < 1500, qPrintable(QString::number(holds.LongestLoopGap())));
+        StartsWritesThenEveryWriteArrive(*controller, holds, "the server was up");
     }
 
     void everyChannelFollows()
