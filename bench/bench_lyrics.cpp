@@ -142,38 +142,30 @@ bool makeSongs(const std::string& path, Folder& folder)
 }
 
 // Plays the named song of the listed folder; returns the play command's time.
-double play(WindowFixture& f, const char* song)
-{
-    TfrmMain& w = f.window();
-    const int row = playlist::Shown(*w.dxDBGrid1, "FileName").indexOf(song);
-    w.dxMemData->MoveTo(row);
-    const auto start = Clock::now();
-    w.btnPlayClick(nullptr);
-    const double ms = millisecondsSince(start);
-    w.btnStopClick(nullptr);
-    return ms;
-}
-
-// Plays the named song of the listed folder as `play` does, and also times
-// the lyric load inside the play command: it runs first, before the song is
-// opened, and ends with the lyric table's one notice that it holds the file's
-// records (the grid is told before this program is). `loadMs` gets the time
-// from the command's start to that notice, -1 when no record was loaded.
-double playTimingTheLoad(WindowFixture& f, const char* song, double& loadMs)
+// With `loadMs`, also times the lyric load inside the command: it runs first,
+// before the song is opened, and ends with the lyric table's one notice that
+// it holds the file's records (the grid is told before this program is).
+// `*loadMs` gets the time from the command's start to that notice, -1 when no
+// record was loaded.
+double play(WindowFixture& f, const char* song, double* loadMs = nullptr)
 {
     TfrmMain& w = f.window();
     w.dxMemData->MoveTo(playlist::Shown(*w.dxDBGrid1, "FileName").indexOf(song));
     TdxMemData& lyrics = *w.dxMemData2;
     Clock::time_point loaded{};
-    const QMetaObject::Connection watch = QObject::connect(&lyrics, &TdxMemData::currentChanged, [&] {
-        if (loaded == Clock::time_point{} && lyrics.RecordCount() > 0)
-            loaded = Clock::now();
-    });
+    QMetaObject::Connection watch;
+    if (loadMs)
+        watch = QObject::connect(&lyrics, &TdxMemData::currentChanged, [&] {
+            if (loaded == Clock::time_point{} && lyrics.RecordCount() > 0)
+                loaded = Clock::now();
+        });
     const auto start = Clock::now();
     w.btnPlayClick(nullptr);
     const double ms = millisecondsSince(start);
-    QObject::disconnect(watch);
-    loadMs = loaded == Clock::time_point{} ? -1 : std::chrono::duration<double, std::milli>(loaded - start).count();
+    if (loadMs) {
+        QObject::disconnect(watch);
+        *loadMs = loaded == Clock::time_point{} ? -1 : std::chrono::duration<double, std::milli>(loaded - start).count();
+    }
     w.btnStopClick(nullptr);
     return ms;
 }
@@ -302,7 +294,7 @@ void loadingFigures(WindowFixture& f, const Folder& folder, const char* locale, 
     std::vector<double> withLyrics, loads, without, listOnly;
     for (int run = 0; run < kRuns; ++run) {
         double loadMs = 0;
-        withLyrics.push_back(playTimingTheLoad(f, "Song", loadMs));
+        withLyrics.push_back(play(f, "Song", &loadMs));
         loads.push_back(loadMs);
         // As a listener goes from song to song: the next load finds the
         // memo and the table emptied by a song without lyrics.

@@ -108,6 +108,13 @@ struct Job {
     MMRESULT result = MMSYSERR_ERROR;
 };
 
+std::shared_ptr<Job> JobFor(std::function<MMRESULT(Devices&)> work)
+{
+    auto job = std::make_shared<Job>();
+    job->work = std::move(work);
+    return job;
+}
+
 // The worker's state; the worker thread holds it too, so it outlives the
 // program's static objects if the thread is still stuck in a call at exit.
 struct WorkerState {
@@ -188,19 +195,15 @@ MMRESULT Run(std::shared_ptr<Job> job, std::chrono::milliseconds patience = kAns
 // Queues a call on the worker without waiting for it.
 void Post(std::function<MMRESULT(Devices&)> work)
 {
-    auto job = std::make_shared<Job>();
-    job->work = std::move(work);
     const auto state = Worker();
     const std::lock_guard guard(state->lock);
-    state->queue.push_back(std::move(job));
+    state->queue.push_back(JobFor(std::move(work)));
     state->wake.notify_one();
 }
 
 MMRESULT Run(std::function<MMRESULT(Devices&)> work)
 {
-    auto job = std::make_shared<Job>();
-    job->work = std::move(work);
-    return Run(std::move(job));
+    return Run(JobFor(std::move(work)));
 }
 
 // With MIXER_OBJECTF_MIXER the object is an open handle or a device
@@ -324,9 +327,7 @@ MMRESULT Guarded(Call call) noexcept
 // behind a device that stalls.
 void RunTestHook(std::function<MMRESULT(Devices&)> work)
 {
-    auto job = std::make_shared<Job>();
-    job->work = std::move(work);
-    Run(std::move(job), kTestHookTime, true);
+    Run(JobFor(std::move(work)), kTestHookTime, true);
 }
 
 }  // namespace
@@ -461,11 +462,7 @@ MMRESULT mixerSetControlDetails(HMIXEROBJ hmxobj, MIXERCONTROLDETAILS* pmxcd, DW
         if (record.paDetails && record.cChannels >= 1 && record.cChannels <= kMaxChannels &&
             record.cbDetails == MIXERCONTROLDETAILS_VALUE_SIZE)
             std::memcpy(values.data(), record.paDetails, record.cChannels * sizeof(DWORD));
-        auto job = std::make_shared<Job>();
-        job->write = true;
-        job->object = hmxobj;
-        job->control = record.dwControlID;
-        job->work = [record, values, hmxobj](Devices& devices) mutable {
+        auto job = JobFor([record, values, hmxobj](Devices& devices) mutable {
             return OnControl(devices, hmxobj, record, [&](MixerDevice& device, const MixerControlInfo& control) {
                 for (auto& value : values) {
                     if (control.type == MIXERCONTROL_CONTROLTYPE_MUTE)
@@ -475,7 +472,10 @@ MMRESULT mixerSetControlDetails(HMIXEROBJ hmxobj, MIXERCONTROLDETAILS* pmxcd, DW
                 }
                 return device.SetValues(control.id, std::span<const DWORD>(values.data(), record.cChannels));
             });
-        };
+        });
+        job->write = true;
+        job->object = hmxobj;
+        job->control = record.dwControlID;
         return Run(std::move(job));
     });
 }

@@ -2,13 +2,11 @@
 // PulseAudio null sink that scripts/test starts), with no mixer at all, and
 // with a mixer that answers only after the window is up.
 #include "tests/app/WindowFixture.h"
+#include "tests/fixtures/LateMixerServer.h"
 #include "tests/fixtures/SinkMixer.h"
 
 #include <QScopeGuard>
 #include <QTest>
-
-#include <condition_variable>
-#include <mutex>
 
 namespace {
 const int Level8 = 8 * 65535 / 100;    // what volume 8 writes to each channel
@@ -166,26 +164,9 @@ void TestVolumeWindow::lateMixerGetsTheStartsWrites_data()
 void TestVolumeWindow::lateMixerGetsTheStartsWrites()
 {
     QFETCH(bool, hangs);
-    struct Server {
-        std::mutex lock;
-        std::condition_variable changed;
-        bool up = false;
-        std::shared_ptr<TestMixer> mixer = std::make_shared<TestMixer>();
-    };
-    const auto server = std::make_shared<Server>();
-    const auto arrive = [server] {
-        std::lock_guard guard(server->lock);
-        server->up = true;
-        server->changed.notify_all();
-    };
-    ReplaceMixerOpenerForTests([server, hangs]() -> std::shared_ptr<MixerDevice> {
-        std::unique_lock guard(server->lock);
-        if (hangs)
-            server->changed.wait(guard, [&] { return server->up; });
-        return server->up ? server->mixer : nullptr;
-    });
+    LateServer server(hangs ? LateServer::Paused : LateServer::Absent);
     const auto reset = qScopeGuard([&] {
-        arrive();
+        server.Arrive();
         ResetMixerDeviceForTests();
     });
 
@@ -193,15 +174,15 @@ void TestVolumeWindow::lateMixerGetsTheStartsWrites()
     TfrmMain& w = f.window();
     QCOMPARE(w.TrackBar1->Position(), 0);
     WindowFixture::runLoop(1500);
-    QVERIFY(server->mixer->Writes().empty());
+    QVERIFY(server.Device().Writes().empty());
 
-    arrive();
+    server.Arrive();
     using W = TestMixer::Write;
-    QTRY_COMPARE(server->mixer->Writes(), (std::vector<W>{{TestMixer::kMuteId, {0}}, {TestMixer::kVolumeId, {5898, 5898}}}));
-    server->mixer->ClearWrites();
+    QTRY_COMPARE(server.Device().Writes(), (std::vector<W>{{TestMixer::kMuteId, {0}}, {TestMixer::kVolumeId, {5898, 5898}}}));
+    server.Device().ClearWrites();
     QTest::mouseClick(w.tbtnMute, Qt::LeftButton);
     w.TrackBar1->SetPosition(30);
-    QCOMPARE(server->mixer->Writes(), (std::vector<W>{{TestMixer::kMuteId, {1}}, {TestMixer::kVolumeId, {19660, 19660}}}));
+    QCOMPARE(server.Device().Writes(), (std::vector<W>{{TestMixer::kMuteId, {1}}, {TestMixer::kVolumeId, {19660, 19660}}}));
     QVERIFY(f.errors.empty());
 }
 

@@ -4,14 +4,13 @@
 // that answers only after the controller was made.
 #include "components/KXVolumeController.h"
 #include "platform/mixer/TestMixer.h"
+#include "tests/fixtures/LateMixerServer.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
 
 #include <atomic>
 #include <climits>
-#include <condition_variable>
-#include <mutex>
 
 using Levels = std::array<DWORD, 2>;
 using Write = TestMixer::Write;
@@ -23,45 +22,6 @@ constexpr DWORD kMute = TestMixer::kMuteId;
 MixerControlInfo Volume(DWORD id) { return {id, MIXERCONTROL_CONTROLTYPE_VOLUME, "Volume"}; }
 MixerControlInfo Mute(DWORD id) { return {id, MIXERCONTROL_CONTROLTYPE_MUTE, "Mute"}; }
 MixerControlInfo Other(DWORD id) { return {id, 0x30010000, "Other"}; }
-
-// Device 0 behind a sound server that comes late: until Arrive, opening it
-// fails at once (no server yet) or hangs (a server that does not answer).
-class LateServer {
-public:
-    enum Mode { Absent, Paused };
-
-    explicit LateServer(Mode mode) : state_(std::make_shared<State>())
-    {
-        state_->mode = mode;
-        ReplaceMixerOpenerForTests([state = state_]() -> std::shared_ptr<MixerDevice> {
-            std::unique_lock guard(state->lock);
-            if (state->mode == Paused)
-                state->changed.wait(guard, [&] { return state->up; });
-            return state->up ? state->device : nullptr;
-        });
-    }
-    ~LateServer() { Arrive(); }
-
-    void Arrive()
-    {
-        std::lock_guard guard(state_->lock);
-        state_->up = true;
-        state_->changed.notify_all();
-    }
-
-    TestMixer& Device() { return *state_->device; }
-
-private:
-    // Shared with the opener, which may still wait on the worker.
-    struct State {
-        std::mutex lock;
-        std::condition_variable changed;
-        Mode mode = Absent;
-        bool up = false;
-        std::shared_ptr<TestMixer> device = std::make_shared<TestMixer>();
-    };
-    std::shared_ptr<State> state_;
-};
 
 // A test mixer that counts how often its speakers line is looked up (once
 // by each mixer call that reaches the device).

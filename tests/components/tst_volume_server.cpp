@@ -6,7 +6,7 @@
 // answers only after the controller was made still gets the start's writes.
 #include "components/KXVolumeController.h"
 #include "tests/fixtures/SinkMixer.h"
-#include "tests/fixtures/SourceTree.h"
+#include "tests/fixtures/PrivatePulse.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -18,18 +18,6 @@
 namespace {
 
 constexpr char kSinkArgs[] = "channels=6 channel_map=front-left,front-right,rear-left,rear-right,front-center,lfe";
-
-QByteArray PulseScript(const QString& runtime, const QString& command)
-{
-    QProcess pulse;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("PLAYER_PULSE_RUNTIME", runtime);
-    env.insert("PLAYER_PULSE_SINK_ARGS", kSinkArgs);
-    pulse.setProcessEnvironment(env);
-    pulse.start(SourceTree() + "/scripts/pulse", {command});
-    pulse.waitForFinished(20000);
-    return pulse.readAllStandardOutput();
-}
 
 // The sink's raw volume by channel name.
 QMap<QString, int> ChannelVolumes()
@@ -139,13 +127,8 @@ class TestVolumeOnOwnServer : public QObject {
 
     bool Start()
     {
-        QMap<QString, QString> vars;
-        for (const QByteArray& line : PulseScript(runtime_.path(), "start").split('\n')) {
-            const QString text = QString::fromUtf8(line).remove("export ");
-            if (const int eq = text.indexOf('='); eq > 0)
-                vars[text.left(eq)] = text.mid(eq + 1);
-        }
-        if (!vars.contains("PULSE_SERVER"))
+        const auto vars = PulseStart(runtime_.path(), nullptr, kSinkArgs);
+        if (vars.isEmpty())
             return false;
         qputenv("PULSE_SERVER", vars["PULSE_SERVER"].toUtf8());
         qputenv("PLAYER_NULL_SINK", vars["PLAYER_NULL_SINK"].toUtf8());
@@ -154,7 +137,7 @@ class TestVolumeOnOwnServer : public QObject {
 
     void Stop()
     {
-        PulseScript(runtime_.path(), "stop");
+        PulseStop(runtime_.path());
     }
 
     pid_t ServerPid()

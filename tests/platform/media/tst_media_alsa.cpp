@@ -7,7 +7,7 @@
 #include "platform/media/MediaPlayer.h"
 #include "tests/fixtures/Mp3Fixtures.h"
 #include "tests/fixtures/SinkMonitor.h"
-#include "tests/fixtures/SourceTree.h"
+#include "tests/fixtures/PrivatePulse.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -26,65 +26,6 @@
 namespace {
 
 constexpr int kRate = 44100;
-
-// What scripts/pulse printed, and why it failed ("" when it did not).
-struct PulseRun {
-    QByteArray output;
-    QString failure;
-};
-
-// Runs scripts/pulse with this command for a server whose files live in
-// runtime.
-PulseRun PulseScript(const QString& runtime, const QString& command)
-{
-    const QString script = SourceTree() + "/scripts/pulse";
-    QProcess pulse;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PLAYER_PULSE_RUNTIME", runtime);
-    pulse.setProcessEnvironment(env);
-    pulse.start(script, {command});
-    PulseRun run;
-    if (!pulse.waitForFinished(20000))
-        run.failure = script + " " + command + ": " + pulse.errorString();
-    else if (pulse.exitStatus() != QProcess::NormalExit || pulse.exitCode() != 0)
-        run.failure = QString("%1 %2 ended with code %3: %4")
-                          .arg(script, command)
-                          .arg(pulse.exitCode())
-                          .arg(QString::fromLocal8Bit(pulse.readAllStandardError()).trimmed());
-    run.output = pulse.readAllStandardOutput();
-    return run;
-}
-
-// The environment lines ("export NAME=value") printed by scripts/pulse start;
-// empty, with `why` saying why, when the server did not start.
-QMap<QString, QString> PulseStart(const QString& runtime, QString* why = nullptr)
-{
-    const PulseRun run = PulseScript(runtime, "start");
-    QMap<QString, QString> vars;
-    for (const QByteArray& line : run.output.split('\n')) {
-        const QString text = QString::fromUtf8(line).remove("export ");
-        const int eq = text.indexOf('=');
-        if (eq > 0)
-            vars[text.left(eq)] = text.mid(eq + 1);
-    }
-    QString failure = run.failure;
-    if (failure.isEmpty() && (!vars.contains("PULSE_SERVER") || vars.value("PLAYER_NULL_SINK").isEmpty()))
-        failure = "scripts/pulse start printed no server and sink: " + QString::fromUtf8(run.output);
-    // The script says little when the server itself fails: its log says why.
-    QFile log(runtime + "/pulse.log");
-    if (!failure.isEmpty() && log.open(QIODevice::ReadOnly))
-        failure += "; the server's log ends: " + QString::fromLocal8Bit(log.readAll().right(600)).trimmed();
-    if (!failure.isEmpty())
-        vars.clear();
-    if (why)
-        *why = failure;
-    return vars;
-}
-
-void PulseStop(const QString& runtime)
-{
-    PulseScript(runtime, "stop");
-}
 
 // The playback streams of the server PULSE_SERVER names, one line each.
 QStringList SinkInputs()
