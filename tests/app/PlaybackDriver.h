@@ -12,6 +12,7 @@
 #include "platform/data/MemData.h"
 #include "platform/data/ShellTreeView.h"
 #include "tests/fixtures/Mp3Fixtures.h"
+#include "tests/fixtures/TreeClicks.h"
 
 #include <QAbstractEventDispatcher>
 #include <QFile>
@@ -88,8 +89,7 @@ inline bool ListFolder(TfrmMain& w, const QString& folder)
         if (!node.isValid())
             return false;
     }
-    tree.scrollTo(node);
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(node).center());
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, FolderClickPoint(tree, node));
     return tree.Path() == QFileInfo(folder).canonicalFilePath().toStdString();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/docking/DockingSites.h"
 #include "platform/data/MemData.h"
 #include "platform/data/ShellTreeView.h"
+#include "tests/fixtures/TreeClicks.h"
 
 #include <QAbstractAnimation>
 #include <QCoreApplication>
@@ -72,13 +73,12 @@ inline bool ClickNode(TfrmMain& w, const QModelIndex& node)
         return false;
     }
     TShellTreeView& tree = *w.ShellTreeView1;
-    tree.scrollTo(node);
-    const QRect where = tree.visualRect(node);
-    if (!tree.viewport()->rect().contains(where.center())) {
+    const QPoint where = FolderClickPoint(tree, node);
+    if (!tree.viewport()->rect().contains(where) || tree.indexAt(where) != node) {
         qWarning("cannot click: the node lies outside the tree's view");
         return false;
     }
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, where.center());
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, where);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // null output: play and stop, the seek slider and its timer, pause, previous
 // and next, the idle pass with its automatic advance, and closing the window.
 #include "tests/app/PlaybackDriver.h"
+#include "tests/fixtures/DeepLibrary.h"
 #include "app/SongText.h"
 #include "platform/base/Buttons.h"
 #include "platform/base/Exceptions.h"
@@ -152,6 +153,7 @@ private slots:
     void priorAtFirstNextAtLast();
     void titleLongerThanTheField();
     void everySongPlaysWhateverItsPathsLength();
+    void aSongSixteenLongNamedFoldersDownPlays();
     void afterAnotherFolderWasListed();
 
     void closing_data();
@@ -748,6 +750,32 @@ void TestPlayback::everySongPlaysWhateverItsPathsLength()
         wantedPaths << songs + "/" + title + ".mp3";
     QCOMPARE(played, wantedTitles);
     QCOMPARE(paths, wantedPaths);
+    QVERIFY(f.errors.empty());
+}
+
+// Its folder is reached in the folder tree and clicked there, its whole path
+// of 4,000 bytes is listed, and the song plays.
+void TestPlayback::aSongSixteenLongNamedFoldersDownPlays()
+{
+    const QStringList chain = MakeDeepChain(folder("deep"));
+    QVERIFY(!chain.isEmpty());
+    const QString songs = chain.last();
+    const int room = 4000 - int(QFile::encodeName(songs).size()) - 1 - 4;
+    QVERIFY(room > 40 && room < 250);
+    const QString title = "周杰倫 - " + QString(room - 12, 'x');
+    QVERIFY(addSong(songs.mid(dir_.path().size() + 1), title, oneSecond_));
+    const QString path = songs + "/" + title + ".mp3";
+    QCOMPARE(QFile::encodeName(path).size(), 4000);
+
+    WindowFixture f;
+    TfrmMain& w = f.window();
+    QVERIFY(ListFolder(w, songs));
+    QCOMPARE(w.dxMemData->RecordCount(), 1);
+    QCOMPARE(w.dxMemData->Value(0, w.dxMemData->FieldByName("FileName2")->Index()), path.toStdString());
+    DoubleClickRow(w, 0);
+    QVERIFY(w.Player()->DeviceOpen());
+    QCOMPARE(w.Player()->FileName(), path.toStdString());
+    QTRY_VERIFY(w.Player()->Position() > 300);
     QVERIFY(f.errors.empty());
 }
 

@@ -1,7 +1,9 @@
 // The folder tree on a real widget: its top nodes, folders only, Path, and
 // the clicks.
 #include "platform/data/ShellTreeView.h"
+#include "tests/fixtures/DeepLibrary.h"
 #include "tests/fixtures/ImagePlugins.h"
+#include "tests/fixtures/TreeClicks.h"
 
 #include <QtTest>
 #include <clocale>
@@ -54,14 +56,25 @@ struct Tree {
     }
     void click(const QModelIndex& index, Qt::MouseButton button = Qt::LeftButton)
     {
-        view.scrollTo(index);
-        QTest::mouseClick(view.viewport(), button, {}, view.visualRect(index).center());
+        QTest::mouseClick(view.viewport(), button, {}, FolderClickPoint(view, index));
     }
 };
 
 QString realPath(const QString& path)
 {
     return QFileInfo(path).canonicalFilePath();
+}
+
+// The width the tree's item delegate asks for to draw a row whole: a cell
+// narrower than this shows its name cut with "…".
+int WholeRowWidth(const TShellTreeView& view, const QModelIndex& index)
+{
+    struct Access : QTreeView {
+        using QAbstractItemView::initViewItemOption;
+    };
+    QStyleOptionViewItem option;
+    (view.*(&Access::initViewItemOption))(&option);
+    return view.itemDelegate()->sizeHint(option, index).width();
 }
 
 }  // namespace
@@ -168,6 +181,102 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(t.children(folder), before);
         QVERIFY(QDir(base_).rmdir("late"));
+    }
+
+    // Right opens a folder, then steps into it (Down does too); Left closes
+    // it, then steps up. At every depth the current folder stays current,
+    // its name is drawn whole, and the view follows it sideways so that the
+    // start of its row is in view.
+    void keysReachEveryDepth_data()
+    {
+        QTest::addColumn<int>("stepIn");
+        QTest::newRow("Right, then Down") << int(Qt::Key_Down);
+        QTest::newRow("Right, then Right") << int(Qt::Key_Right);
+    }
+    void keysReachEveryDepth()
+    {
+        QFETCH(int, stepIn);
+        QTemporaryDir library;
+        const QString top = realPath(library.path());
+        const QStringList chain = MakeDeepChain(top);
+        QVERIFY(!chain.isEmpty());
+        QVERIFY(QFile::encodeName(chain.last()).size() > 3800);
+
+        Tree t;
+        t.view.resize(185, 400);   // the folder panel's width
+        t.click(t.node(top));
+        QCOMPARE(t.view.Path(), top.toStdString());
+
+        auto currentInView = [&](const QString& path) {
+            const QModelIndex current = t.view.currentIndex();
+            QCOMPARE(t.view.Path(), path.toStdString());
+            const QRect row = t.view.visualRect(current);
+            QVERIFY2(row.width() >= WholeRowWidth(t.view, current), qPrintable(path.right(20)));
+            QVERIFY2(row.left() >= 0 && row.left() < t.view.viewport()->width(),
+                     qPrintable(QString("row starts at %1").arg(row.left())));
+            QVERIFY(t.view.viewport()->rect().contains(QPoint(row.left() + 1, row.center().y())));
+        };
+        for (const QString& folder : chain) {
+            QTest::keyClick(&t.view, Qt::Key_Right);   // opens
+            QTest::keyClick(&t.view, Qt::Key(stepIn));  // steps in
+            currentInView(folder);
+            if (QTest::currentTestFailed())
+                return;
+        }
+
+        // The scroll bar reaches the end of the widest row, the deepest one.
+        QScrollBar* sideways = t.view.horizontalScrollBar();
+        QVERIFY(sideways->isVisible());
+        sideways->setValue(sideways->maximum());
+        const QModelIndex deepest = t.view.currentIndex();
+        QVERIFY(t.view.visualRect(deepest).left() + WholeRowWidth(t.view, deepest) <= t.view.viewport()->width());
+
+        // Back up: the deepest folder has no subfolders, so Left steps up;
+        // each open folder then closes first.
+        QTest::keyClick(&t.view, Qt::Key_Left);
+        currentInView(chain[14]);
+        for (int level = 14; level >= 1; --level) {
+            QTest::keyClick(&t.view, Qt::Key_Left);   // closes
+            QVERIFY(!t.view.isExpanded(t.view.currentIndex()));
+            QTest::keyClick(&t.view, Qt::Key_Left);   // steps up
+            currentInView(chain[level - 1]);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QCOMPARE(t.clicks, std::vector<std::string>{top.toStdString()});   // keys raise no click
+    }
+
+    // A click selects the folder under the pointer however deep it lies (a
+    // left click lists it too), and keeps the tree where it was, so the next
+    // key starts from that folder.
+    void clickOnADeepFolder_data()
+    {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::newRow("left") << Qt::LeftButton;
+        QTest::newRow("right") << Qt::RightButton;
+    }
+    void clickOnADeepFolder()
+    {
+        QFETCH(Qt::MouseButton, button);
+        QTemporaryDir library;
+        const QString top = realPath(library.path());
+        const QStringList chain = MakeDeepChain(top);
+        QVERIFY(!chain.isEmpty());
+
+        Tree t;
+        t.view.resize(185, 400);
+        const QModelIndex deepest = t.node(chain.last());
+        QVERIFY(deepest.isValid());
+        const QPoint where = FolderClickPoint(t.view, deepest);
+        const int sideways = t.view.horizontalScrollBar()->value();
+        QVERIFY(sideways > 0);   // the row starts past the panel's edge
+        QTest::mouseClick(t.view.viewport(), button, {}, where);
+        QCOMPARE(t.view.Path(), chain.last().toStdString());
+        QCOMPARE(t.clicks.size(), button == Qt::LeftButton ? 1u : 0u);
+        QCOMPARE(t.view.horizontalScrollBar()->value(), sideways);
+
+        QTest::keyClick(&t.view, Qt::Key_Up);
+        QCOMPARE(t.view.Path(), chain[14].toStdString());
     }
 
     // A folder that is gone by the time it is opened shows no subfolders.
