@@ -128,6 +128,10 @@ void TfrmMain::bindEvents()
     dxMemData->AfterScroll = Bind(this, &TfrmMain::dxMemDataAfterScroll);
     Timer1->OnTimer = Bind(this, &TfrmMain::Timer1Timer);
     ApplicationEvents1->OnIdle = Bind(this, &TfrmMain::ApplicationEvents1Idle);
+    // Sent from the message loop, so its handler's error goes to the report
+    // as a click's does.
+    connect(kxVolumeController1, &TkxVolumeController::MixerAnswered, this,
+            [this] { RaiseEvent([this] { kxVolumeController1MixerAnswered(kxVolumeController1); }); });
 }
 
 // ---- Start and close -------------------------------------------------------
@@ -451,6 +455,13 @@ void TfrmMain::TrackBar1Change(TObject*)
 {
     kxVolumeController1->SetVolume(TrackBar1->Position());
     TrackBar1->SetHint(SystemText("音量：") + std::to_string(TrackBar1->Position()));
+}
+
+// A sound server that answered only after the start has just got the start's
+// volume: the slider shows it as after a start where it answered at once.
+void TfrmMain::kxVolumeController1MixerAnswered(TObject*)
+{
+    TrackBar1->SetPosition(kxVolumeController1->Volume());
 }
 
 void TfrmMain::tbtnMuteClick(TObject*)

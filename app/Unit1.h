@@ -64,6 +64,7 @@ public:
     void btnPauseClick(TObject* Sender);
     void tbtnMuteClick(TObject* Sender);
     void TrackBar1Change(TObject* Sender);
+    void kxVolumeController1MixerAnswered(TObject* Sender);
     void ApplicationEvents1Idle(TObject* Sender, bool& Done);
     void velTrackBar1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void velTrackBar1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);

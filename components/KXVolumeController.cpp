@@ -124,7 +124,8 @@ bool TkxVolumeController::InitMixer()
 }
 
 // Once the mixer answers, the writes it could not take go out in the order
-// the start makes them: the mute, then the volume and balance.
+// the start makes them: the mute, then the volume and balance. Only then is
+// the owner told, so that what it reads back is what the speakers got.
 void TkxVolumeController::RetryInitMixer()
 {
     if (!InitMixer())
@@ -137,6 +138,8 @@ void TkxVolumeController::RetryInitMixer()
         SetVolumeAndBalance(FLevelsWaiting->first, FLevelsWaiting->second);
     FMuteWaiting = false;
     FLevelsWaiting.reset();
+    if (FVolumeControl.dwControlType == MIXERCONTROL_CONTROLTYPE_VOLUME)
+        emit MixerAnswered();
 }
 
 // The louder channel gets the volume's level; the balance turns the other

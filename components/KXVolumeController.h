@@ -16,7 +16,8 @@ public:
     // Finds the speakers' controls. A mixer that does not answer (a sound
     // server that is late or not there yet) is asked again about once a second
     // from the creating thread's event loop until it answers; the writes made
-    // meanwhile reach the speakers then, the mute first.
+    // meanwhile reach the speakers then, the mute first, and MixerAnswered
+    // follows.
     explicit TkxVolumeController(QObject* AOwner);
     // Makes no mixer call: the speakers keep what they were last given.
     ~TkxVolumeController() override;
@@ -33,6 +34,13 @@ public:
     // Volume.
     int Balance();
     void SetBalance(int value);
+
+signals:
+    // A mixer that had not answered when the controller was made has
+    // answered with the speakers' volume control, and the writes it missed
+    // have reached it: Volume and Balance now read the speakers. Not sent
+    // for an answer without that control, whose reads stay 0.
+    void MixerAnswered();
 
 private:
     bool InitMixer();

@@ -160,7 +160,9 @@ void TestVolumeWindow::lateMixerGetsTheStartsWrites_data()
 // The sound server answers only after the window is up: its opens fail, or
 // hang until given up. The slider reads 0 and writes nothing; once the mixer
 // answers, the start's unmute and volume 9 arrive in that order, and the
-// mute button and the slider act from then on.
+// slider then reads them back as after a start where the server answered at
+// once: 8, which it writes. The user's next step right is 9 %, and the mute
+// button and the slider act from then on.
 void TestVolumeWindow::lateMixerGetsTheStartsWrites()
 {
     QFETCH(bool, hangs);
@@ -178,7 +180,19 @@ void TestVolumeWindow::lateMixerGetsTheStartsWrites()
 
     server.Arrive();
     using W = TestMixer::Write;
-    QTRY_COMPARE(server.Device().Writes(), (std::vector<W>{{TestMixer::kMuteId, {0}}, {TestMixer::kVolumeId, {5898, 5898}}}));
+    QTRY_COMPARE(server.Device().Writes(), (std::vector<W>{{TestMixer::kMuteId, {0}},
+                                                           {TestMixer::kVolumeId, {5898, 5898}},
+                                                           {TestMixer::kVolumeId, {5242, 5242}}}));
+    QCOMPARE(w.TrackBar1->Position(), 8);
+    QCOMPARE(server.Device().Levels(TestMixer::kVolumeId), (std::array<DWORD, 2>{5242, 5242}));
+    QCOMPARE(QString::fromStdString(w.TrackBar1->Hint()), QString::fromUtf8("音量：8"));
+
+    server.Device().ClearWrites();
+    w.TrackBar1->setFocus();
+    QTest::keyClick(w.TrackBar1, Qt::Key_Right);
+    QCOMPARE(w.TrackBar1->Position(), 9);
+    QCOMPARE(server.Device().Writes(), (std::vector<W>{{TestMixer::kVolumeId, {5898, 5898}}}));
+
     server.Device().ClearWrites();
     QTest::mouseClick(w.tbtnMute, Qt::LeftButton);
     w.TrackBar1->SetPosition(30);

@@ -380,8 +380,10 @@ private slots:
     // finds its controls once the mixer answers, and the writes it made
     // meanwhile arrive in the start's order, mute first (the slider's write
     // after its read of 0 never comes). What the user set while waiting
-    // replaces them. From then on every write arrives. No call holds the
-    // caller much more than the mixer's second.
+    // replaces them. Once they are out, and not before, the controller says
+    // the mixer answered, once, and a read then gives what was written. From
+    // then on every write arrives. No call holds the caller much more than
+    // the mixer's second.
     void lateMixerGetsTheWritesItMissed_data()
     {
         QTest::addColumn<LateServer::Mode>("mode");
@@ -409,6 +411,13 @@ private slots:
         };
         std::unique_ptr<TkxVolumeController> controller;
         timed([&] { controller = std::make_unique<TkxVolumeController>(nullptr); });
+        // What the mixer had been sent, and what a read gave, when told.
+        std::vector<std::vector<Write>> writesWhenAnswered;
+        std::vector<int> volumeWhenAnswered;
+        connect(controller.get(), &TkxVolumeController::MixerAnswered, this, [&] {
+            writesWhenAnswered.push_back(device.Writes());
+            volumeWhenAnswered.push_back(controller->Volume());
+        });
         timed([&] { controller->SetMute(false); });
         timed([&] { controller->SetVolume(9); });
         timed([&] { controller->SetBalance(0); });
@@ -416,22 +425,44 @@ private slots:
         timed([&] { volume = controller->Volume(); });
         QCOMPARE(volume, 0);
         std::vector<Write> expected{{kMute, {0}}, {kVolume, {5898, 5898}}};
+        int expectedVolume = 8;
         if (userActs) {
             timed([&] { controller->SetVolume(30); });
             timed([&] { controller->SetMute(true); });
             expected = {{kMute, {1}}, {kVolume, {19660, 19660}}};
+            expectedVolume = 29;
         }
         QTest::qWait(1500);  // tries that find no answer yet
         QVERIFY(device.Writes().empty());
+        QVERIFY(writesWhenAnswered.empty());
 
         server.Arrive();
         QTRY_COMPARE(device.Writes(), expected);
+        QCOMPARE(writesWhenAnswered, std::vector<std::vector<Write>>{expected});
+        QCOMPARE(volumeWhenAnswered, std::vector<int>{expectedVolume});
         device.ClearWrites();
         timed([&] { controller->SetVolume(50); });
         timed([&] { controller->SetMute(!userActs); });
         QCOMPARE(device.Writes(), (std::vector<Write>{{kVolume, {32767, 32767}}, {kMute, {DWORD(userActs ? 0 : 1)}}}));
         QCOMPARE(controller->Volume(), 49);
         QVERIFY2(longest < 1500, qPrintable(QString::number(longest)));
+        QCOMPARE(writesWhenAnswered.size(), size_t(1));
+    }
+
+    // A late answer without a speakers line makes the controller stop asking,
+    // but reads still give 0: it does not say the mixer answered, so that
+    // nothing shows that 0 as the speakers' volume.
+    void lateAnswerWithoutSpeakersLineIsNotAnnounced()
+    {
+        LateServer server(LateServer::Absent);
+        server.Device().RemoveSpeakersLine();
+        TkxVolumeController controller(nullptr);
+        QSignalSpy answered(&controller, &TkxVolumeController::MixerAnswered);
+        controller.SetVolume(9);
+        server.Arrive();
+        QTest::qWait(2600);  // two tries: the first after the arrival answers
+        QCOMPARE(answered.count(), 0);
+        QCOMPARE(controller.Volume(), 0);
     }
 };
 

@@ -3,7 +3,8 @@
 // 5.1 order, where every channel follows the volume and balance; the mixer
 // comes back after the server restarts; a paused server holds a call about
 // a second, and once it runs again it gets the latest values; a server that
-// answers only after the controller was made still gets the start's writes.
+// answers only after the controller was made still gets the start's writes,
+// and the controller says so only once they are on the sink.
 #include "components/KXVolumeController.h"
 #include "tests/fixtures/SinkMixer.h"
 #include "tests/fixtures/PrivatePulse.h"
@@ -87,11 +88,24 @@ private:
     qint64 gap_ = 0;
 };
 
+// What the sink showed, and what a read of the controller gave, each time
+// the controller said its mixer answered.
+struct Answer {
+    bool muted;
+    QMap<QString, int> channels;
+    int volume;
+    bool operator==(const Answer&) const = default;
+};
+
 // The program's start as the window makes it: the stored values, then the
-// read its slider takes (0: the mixer has not answered).
-void StartAsTheWindowDoes(std::unique_ptr<TkxVolumeController>& controller, Holds& holds)
+// read its slider takes (0: the mixer has not answered). The window listens
+// for the mixer's late answer from the start on; so does `answers`.
+void StartAsTheWindowDoes(std::unique_ptr<TkxVolumeController>& controller, Holds& holds, std::vector<Answer>& answers)
 {
     holds.Run([&] { controller = std::make_unique<TkxVolumeController>(nullptr); });
+    QObject::connect(controller.get(), &TkxVolumeController::MixerAnswered, [&answers, c = controller.get()] {
+        answers.push_back({sink::Muted(), ChannelVolumes(), c->Volume()});
+    });
     holds.Run([&] { controller->SetMute(false); });
     holds.Run([&] { controller->SetVolume(9); });
     holds.Run([&] { controller->SetBalance(0); });
@@ -100,15 +114,20 @@ void StartAsTheWindowDoes(std::unique_ptr<TkxVolumeController>& controller, Hold
     QCOMPARE(volume, 0);
 }
 
-// The sink shows the start's writes, unmuted at 9 %, and from then on the
-// slider and the mute button reach it too; no call, and no try of the
-// controller's own, held the program much more than the second promised.
-void StartsWritesThenEveryWriteArrive(TkxVolumeController& controller, Holds& holds, const char* since)
+// The sink shows the start's writes, unmuted at 9 %; the controller said
+// its mixer answered once they were there, and a read then gave 8, as after
+// a start where the server answered at once. From then on the slider and the
+// mute button reach it too; no call, and no try of the controller's own,
+// held the program much more than the second promised.
+void StartsWritesThenEveryWriteArrive(TkxVolumeController& controller, Holds& holds, const std::vector<Answer>& answers,
+                                      const char* since)
 {
     QElapsedTimer clock;
     clock.start();
     QTRY_VERIFY_WITH_TIMEOUT(!sink::Muted() && ChannelVolumes() == Expected(Raw(9), Raw(9)), 5000);
     qInfo("the start's writes showed %lld ms after %s", clock.elapsed(), since);
+    QTRY_COMPARE(answers.size(), size_t(1));
+    QCOMPARE(answers[0], (Answer{false, Expected(Raw(9), Raw(9)), 8}));
 
     holds.Run([&] { controller.SetVolume(30); });
     QCOMPARE(ChannelVolumes(), Expected(Raw(30), Raw(30)));
@@ -117,6 +136,7 @@ void StartsWritesThenEveryWriteArrive(TkxVolumeController& controller, Holds& ho
     qInfo("longest call %lld ms, longest event loop gap %lld ms", holds.LongestCall(), holds.LongestLoopGap());
     QVERIFY2(holds.LongestCall() < 1500, qPrintable(QString::number(holds.LongestCall())));
     QVERIFY2(holds.LongestLoopGap() < 1500, qPrintable(QString::number(holds.LongestLoopGap())));
+    QCOMPARE(answers.size(), size_t(1));
 }
 
 }  // namespace
@@ -125,9 +145,9 @@ class TestVolumeOnOwnServer : public QObject {
     Q_OBJECT
     QTemporaryDir runtime_{"/tmp/player-mixer-XXXXXX"};
 
-    bool Start()
+    bool Start(QString* why = nullptr)
     {
-        const auto vars = PulseStart(runtime_.path(), nullptr, kSinkArgs);
+        const auto vars = PulseStart(runtime_.path(), why, kSinkArgs);
         if (vars.isEmpty())
             return false;
         qputenv("PULSE_SERVER", vars["PULSE_SERVER"].toUtf8());
@@ -162,10 +182,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY(runtime_.isValid());
-        if (!Start()) {
+        QString why;
+        if (!Start(&why)) {
+            const QString message = "cannot start a PulseAudio test server (scripts/pulse start): " + why;
             if (qEnvironmentVariableIsSet("CI"))
-                QFAIL("cannot start a PulseAudio test server (scripts/pulse start)");
-            QSKIP("cannot start a PulseAudio test server (scripts/pulse start)");
+                QFAIL(qPrintable(message));
+            QSKIP(qPrintable(message));
         }
         QCOMPARE(ChannelVolumes().size(), 6);
     }
@@ -214,14 +236,15 @@ private slots:
         paused.start();
 
         Holds holds;
+        std::vector<Answer> answers;
         std::unique_ptr<TkxVolumeController> controller;
-        StartAsTheWindowDoes(controller, holds);
+        StartAsTheWindowDoes(controller, holds, answers);
         if (QTest::currentTestFailed())
             return;
         holds.WatchLoop();
         QTest::qWait(int(std::max<qint64>(0, 2500 - paused.elapsed())));
         QCOMPARE(::kill(server, SIGCONT), 0);
-        StartsWritesThenEveryWriteArrive(*controller, holds, "the server went on");
+        StartsWritesThenEveryWriteArrive(*controller, holds, answers, "the server went on");
     }
 
     // No server when the program starts; it is started later: the
@@ -230,8 +253,9 @@ private slots:
     {
         StopAndForgetTheServer();
         Holds holds;
+        std::vector<Answer> answers;
         std::unique_ptr<TkxVolumeController> controller;
-        StartAsTheWindowDoes(controller, holds);
+        StartAsTheWindowDoes(controller, holds, answers);
         if (QTest::currentTestFailed())
             return;
         holds.WatchLoop();
@@ -240,7 +264,7 @@ private slots:
         QVERIFY(Start());
         MuteAtHalf();  // before the event loop runs the next try
         holds.WatchLoop();
-        StartsWritesThenEveryWriteArrive(*controller, holds, "the server was up");
+        StartsWritesThenEveryWriteArrive(*controller, holds, answers, "the server was up");
     }
 
     void everyChannelFollows()
