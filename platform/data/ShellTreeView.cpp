@@ -40,8 +40,14 @@ std::vector<std::string> subfolders(const std::string& folder)
         const std::string name = entry->d_name;
         if (name.empty() || name[0] == '.')
             continue;
-        struct stat st {};
-        if (stat(childPath(folder, name).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        // The entry's type spares a stat for all but links, which count when
+        // they lead to a folder, and file systems that do not give it.
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            isFolder = stat(childPath(folder, name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (isFolder)
             names.push_back(name);
     }
     closedir(dir);

@@ -95,6 +95,10 @@ private slots:
             QVERIFY(d.mkpath(name));
         QFile file(d.filePath("song.mp3"));
         QVERIFY(file.open(QIODevice::WriteOnly));
+        // A link counts as a folder when it leads to one.
+        QVERIFY(QFile::link(d.filePath("c"), d.filePath("linked")));
+        QVERIFY(QFile::link(d.filePath("song.mp3"), d.filePath("file link")));
+        QVERIFY(QFile::link(d.filePath("nowhere"), d.filePath("broken link")));
         // A name that is not valid UTF-8 keeps its bytes in Path.
         QVERIFY(::mkdir((base_.toStdString() + "/raw\xff").c_str(), 0755) == 0);
     }
@@ -131,7 +135,7 @@ private slots:
         Tree t;
         const QModelIndex folder = t.node(base_);
         QVERIFY(folder.isValid());
-        QCOMPARE(t.children(folder), (QStringList{"A", "b", "c", QString("raw") + QChar(0xFFFD)}));
+        QCOMPARE(t.children(folder), (QStringList{"A", "b", "c", "linked", QString("raw") + QChar(0xFFFD)}));
         QVERIFY(t.view.model()->hasChildren(t.child(folder, "c")));
         QCOMPARE(t.children(t.child(folder, "c")), QStringList{"deeper"});
     }
