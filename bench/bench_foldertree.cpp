@@ -4,6 +4,7 @@
 // tree, so the folder is listed anew every time.
 #include "bench/BenchCommon.h"
 #include "platform/data/ShellTreeView.h"
+#include "tests/fixtures/FolderTreeDriving.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -51,24 +52,6 @@ double bareScan(const std::string& folder, int& found)
     return MillisecondsSince(start);
 }
 
-// The node of `path`, opening the folders on the way.
-QModelIndex nodeOf(TShellTreeView& tree, const QString& path)
-{
-    QAbstractItemModel* model = tree.model();
-    QModelIndex index = model->index(0, 0, model->index(0, 0));   // "/"
-    for (const QString& part : path.split('/', Qt::SkipEmptyParts)) {
-        tree.expand(index);
-        QModelIndex next;
-        for (int row = 0; row < model->rowCount(index) && !next.isValid(); ++row)
-            if (model->index(row, 0, index).data().toString() == part)
-                next = model->index(row, 0, index);
-        index = next;
-        if (!index.isValid())
-            break;
-    }
-    return index;
-}
-
 // One opening with the Right key on the current folder, up to the painted
 // tree; `rows` gets the subfolders shown.
 double openOnce(const QString& path, int& rows)
@@ -76,7 +59,7 @@ double openOnce(const QString& path, int& rows)
     TShellTreeView tree;
     tree.resize(185, 400);
     tree.show();
-    const QModelIndex node = nodeOf(tree, path);
+    const QModelIndex node = FolderNode(tree, path.toStdString());
     tree.setCurrentIndex(node);
     tree.grab();
     const auto start = Clock::now();

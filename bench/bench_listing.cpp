@@ -79,7 +79,7 @@ bool runLocale(const Run& run, const std::string& top)
     int previousCount = 0;
     for (const int count : run.counts) {
         const std::string folder = top + "/" + run.locale + "-" + std::to_string(count);
-        const QModelIndex node = playlist::FolderNode(*w.ShellTreeView1, folder);
+        const QModelIndex node = FolderNode(*w.ShellTreeView1, folder);
         if (!node.isValid()) {
             std::fprintf(stderr, "the tree does not show %s\n", folder.c_str());
             f.errors.push_back("folder not shown");

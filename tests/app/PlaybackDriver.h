@@ -12,7 +12,7 @@
 #include "platform/data/MemData.h"
 #include "platform/data/ShellTreeView.h"
 #include "tests/fixtures/Mp3Fixtures.h"
-#include "tests/fixtures/TreeClicks.h"
+#include "tests/fixtures/FolderTreeDriving.h"
 
 #include <QAbstractEventDispatcher>
 #include <QFile>
@@ -65,17 +65,6 @@ inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
     return held;
 }
 
-// The row of a tree node named `text` under `parent`, its children listed.
-inline QModelIndex TreeChild(TShellTreeView& tree, const QModelIndex& parent, const QString& text)
-{
-    tree.expand(parent);
-    QAbstractItemModel* model = tree.model();
-    for (int row = 0; row < model->rowCount(parent); ++row)
-        if (model->index(row, 0, parent).data().toString() == text)
-            return model->index(row, 0, parent);
-    return {};
-}
-
 // Slides the folder panel out from its tab and clicks the folder: the
 // window's own click handler lists it.
 inline bool ListFolder(TfrmMain& w, const QString& folder)
@@ -83,14 +72,12 @@ inline bool ListFolder(TfrmMain& w, const QString& folder)
     if (TdxAutoHideTab* tab = w.dsHost->AutoHideStrip()->TabOf(w.dpnlExplorer))
         QTest::mouseClick(tab, Qt::LeftButton);
     TShellTreeView& tree = *w.ShellTreeView1;
-    QModelIndex node = tree.model()->index(0, 0, tree.model()->index(0, 0));   // "/"
-    for (const QString& part : QFileInfo(folder).canonicalFilePath().split('/', Qt::SkipEmptyParts)) {
-        node = TreeChild(tree, node, part);
-        if (!node.isValid())
-            return false;
-    }
+    const std::string path = QFileInfo(folder).canonicalFilePath().toStdString();
+    const QModelIndex node = FolderNode(tree, path);
+    if (!node.isValid())
+        return false;
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, FolderClickPoint(tree, node));
-    return tree.Path() == QFileInfo(folder).canonicalFilePath().toStdString();
+    return tree.Path() == path;
 }
 
 inline QPoint RowCentre(TdxDBGrid& grid, int row)

@@ -6,7 +6,7 @@
 #include "platform/docking/DockingSites.h"
 #include "platform/data/MemData.h"
 #include "platform/data/ShellTreeView.h"
-#include "tests/fixtures/TreeClicks.h"
+#include "tests/fixtures/FolderTreeDriving.h"
 
 #include <QAbstractAnimation>
 #include <QCoreApplication>
@@ -20,35 +20,6 @@
 #include <vector>
 
 namespace playlist {
-
-// The tree node of an absolute folder path ("/" is the root), opening the
-// folders on the way; invalid when a folder on the way is not listed.
-inline QModelIndex FolderNode(TShellTreeView& tree, const std::string& path)
-{
-    QAbstractItemModel* model = tree.model();
-    const QModelIndex computer = model->index(0, 0);
-    QModelIndex node = model->index(0, 0, computer);   // "/"
-    std::string::size_type start = 1;
-    while (node.isValid() && start < path.size()) {
-        std::string::size_type end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        const QString part = QString::fromStdString(path.substr(start, end - start));
-        start = end + 1;
-        if (part.isEmpty())
-            continue;
-        // Lists the folder's subfolders, as opening its node does.
-        if (model->canFetchMore(node))
-            model->fetchMore(node);
-        tree.expand(node);
-        QModelIndex child;
-        for (int row = 0; row < model->rowCount(node); ++row)
-            if (model->index(row, 0, node).data().toString() == part)
-                child = model->index(row, 0, node);
-        node = child;
-    }
-    return node;
-}
 
 // Slides the explorer panel out from its auto-hide tab, as pointing at the
 // tab does, so that the tree can be clicked.

@@ -243,7 +243,7 @@ void TestPlaylist::rootFolderGivesDoubleSeparators()
     WindowFixture f;
     TfrmMain& w = f.window();
     QVERIFY(playlist::ShowExplorer(w));
-    const QModelIndex rootNode = playlist::FolderNode(*w.ShellTreeView1, "/");
+    const QModelIndex rootNode = FolderNode(*w.ShellTreeView1, "/");
 
     struct RootGuard {
         int oldRoot = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -318,7 +318,7 @@ void TestPlaylist::folderThatIsGoneEmptiesThePlaylist()
     WindowFixture f;
     TfrmMain& w = f.window();
     QVERIFY(playlist::ClickFolder(w, songs));
-    const QModelIndex goneNode = playlist::FolderNode(*w.ShellTreeView1, gone);
+    const QModelIndex goneNode = FolderNode(*w.ShellTreeView1, gone);
     QVERIFY(goneNode.isValid());
     QVERIFY(::rmdir(gone.c_str()) == 0);
     QVERIFY(playlist::ClickNode(w, goneNode));
@@ -396,7 +396,7 @@ void TestPlaylist::clickDuringASongStopsItFirst()
         QVERIFY(playlist::ClickFolder(w, songs));
     } else {
         // Only the two top nodes shown: a click below them hits no node.
-        w.ShellTreeView1->collapse(playlist::FolderNode(*w.ShellTreeView1, "/"));
+        w.ShellTreeView1->collapse(FolderNode(*w.ShellTreeView1, "/"));
         w.ShellTreeView1->selectionModel()->clearSelection();
         QVERIFY(playlist::ShowExplorer(w));
         QTest::mouseClick(w.ShellTreeView1->viewport(), Qt::LeftButton, {},

@@ -97,11 +97,21 @@ struct Answer {
     bool operator==(const Answer&) const = default;
 };
 
+// A controller started as the window starts it, with what is watched of it.
+struct WindowStart {
+    Holds holds;
+    std::vector<Answer> answers;
+    std::unique_ptr<TkxVolumeController> controller;
+};
+
 // The program's start as the window makes it: the stored values, then the
 // read its slider takes (0: the mixer has not answered). The window listens
-// for the mixer's late answer from the start on; so does `answers`.
-void StartAsTheWindowDoes(std::unique_ptr<TkxVolumeController>& controller, Holds& holds, std::vector<Answer>& answers)
+// for the mixer's late answer from the start on; so do the answers.
+void StartAsTheWindowDoes(WindowStart& start)
 {
+    Holds& holds = start.holds;
+    std::vector<Answer>& answers = start.answers;
+    std::unique_ptr<TkxVolumeController>& controller = start.controller;
     holds.Run([&] { controller = std::make_unique<TkxVolumeController>(nullptr); });
     QObject::connect(controller.get(), &TkxVolumeController::MixerAnswered, [&answers, c = controller.get()] {
         answers.push_back({sink::Muted(), ChannelVolumes(), c->Volume()});
@@ -119,9 +129,11 @@ void StartAsTheWindowDoes(std::unique_ptr<TkxVolumeController>& controller, Hold
 // a start where the server answered at once. From then on the slider and the
 // mute button reach it too; no call, and no try of the controller's own,
 // held the program much more than the second promised.
-void StartsWritesThenEveryWriteArrive(TkxVolumeController& controller, Holds& holds, const std::vector<Answer>& answers,
-                                      const char* since)
+void StartsWritesThenEveryWriteArrive(WindowStart& start, const char* since)
 {
+    Holds& holds = start.holds;
+    const std::vector<Answer>& answers = start.answers;
+    TkxVolumeController& controller = *start.controller;
     QElapsedTimer clock;
     clock.start();
     QTRY_VERIFY_WITH_TIMEOUT(!sink::Muted() && ChannelVolumes() == Expected(Raw(9), Raw(9)), 5000);
@@ -235,16 +247,14 @@ private slots:
         QElapsedTimer paused;
         paused.start();
 
-        Holds holds;
-        std::vector<Answer> answers;
-        std::unique_ptr<TkxVolumeController> controller;
-        StartAsTheWindowDoes(controller, holds, answers);
+        WindowStart start;
+        StartAsTheWindowDoes(start);
         if (QTest::currentTestFailed())
             return;
-        holds.WatchLoop();
+        start.holds.WatchLoop();
         QTest::qWait(int(std::max<qint64>(0, 2500 - paused.elapsed())));
         QCOMPARE(::kill(server, SIGCONT), 0);
-        StartsWritesThenEveryWriteArrive(*controller, holds, answers, "the server went on");
+        StartsWritesThenEveryWriteArrive(start, "the server went on");
     }
 
     // No server when the program starts; it is started later: the
@@ -252,19 +262,17 @@ private slots:
     void serverStartedAfterTheProgramGetsTheStartsWrites()
     {
         StopAndForgetTheServer();
-        Holds holds;
-        std::vector<Answer> answers;
-        std::unique_ptr<TkxVolumeController> controller;
-        StartAsTheWindowDoes(controller, holds, answers);
+        WindowStart start;
+        StartAsTheWindowDoes(start);
         if (QTest::currentTestFailed())
             return;
-        holds.WatchLoop();
+        start.holds.WatchLoop();
         QTest::qWait(1500);  // tries that find no server
 
         QVERIFY(Start());
         MuteAtHalf();  // before the event loop runs the next try
-        holds.WatchLoop();
-        StartsWritesThenEveryWriteArrive(*controller, holds, answers, "the server was up");
+        start.holds.WatchLoop();
+        StartsWritesThenEveryWriteArrive(start, "the server was up");
     }
 
     void everyChannelFollows()

@@ -3,7 +3,7 @@
 #include "platform/data/ShellTreeView.h"
 #include "tests/fixtures/DeepLibrary.h"
 #include "tests/fixtures/ImagePlugins.h"
-#include "tests/fixtures/TreeClicks.h"
+#include "tests/fixtures/FolderTreeDriving.h"
 
 #include <QtTest>
 #include <clocale>
@@ -43,17 +43,7 @@ struct Tree {
         return names;
     }
     QModelIndex root() { return view.model()->index(0, 0, view.model()->index(0, 0)); }
-    // The node of an absolute folder path, opening the folders on the way.
-    QModelIndex node(const QString& path)
-    {
-        QModelIndex index = root();
-        for (const QString& part : path.split('/', Qt::SkipEmptyParts)) {
-            index = child(index, part);
-            if (!index.isValid())
-                break;
-        }
-        return index;
-    }
+    QModelIndex node(const QString& path) { return FolderNode(view, path.toStdString()); }
     void click(const QModelIndex& index, Qt::MouseButton button = Qt::LeftButton)
     {
         QTest::mouseClick(view.viewport(), button, {}, FolderClickPoint(view, index));
