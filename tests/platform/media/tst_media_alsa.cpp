@@ -258,12 +258,22 @@ private slots:
         player->Play();
         QTest::qWait(300);
         QVERIFY2(player->Mode() == mpPlaying, player->ErrorMessage().c_str());
+        const QStringList streams = SinkInputs();
+        QVERIFY2(streams.size() == 1, qPrintable("streams while playing: " + streams.join("; ")));
         if (paused) {
             player->Pause();
             QCOMPARE(player->Mode(), mpPaused);
+            // The pause restarts the output on the device's thread, after
+            // Pause has returned, and the PulseAudio plugin restarts by
+            // ending its stream and making a new one: in between the server
+            // has none. The player is destroyed once paused in earnest, with
+            // the new stream in place.
+            QStringList now;
+            QVERIFY2(QTest::qWaitFor([&] {
+                now = SinkInputs();
+                return now.size() == 1 && now != streams;
+            }, 5000), qPrintable("streams once paused: " + now.join("; ")));
         }
-        const QStringList streams = SinkInputs();
-        QVERIFY2(streams.size() == 1, qPrintable("streams while open: " + streams.join("; ")));
         player.reset();
         const QStringList left = SinkInputs();
         QVERIFY2(left.isEmpty(), qPrintable("streams left: " + left.join("; ")));
