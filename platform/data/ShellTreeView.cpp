@@ -2,19 +2,19 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/base/DrawnPictures.h"
+#include "platform/data/FolderListing.h"
 
 #include <QCollator>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <algorithm>
 #include <functional>
 #include <unordered_map>
-#include <dirent.h>
-#include <sys/stat.h>
 #include <vector>
 
 const char* const TShellTreeView::ComputerName = "Computer";
@@ -24,48 +24,21 @@ constexpr int PathRole = Qt::UserRole + 1;     // the folder's path bytes
 constexpr int ListedRole = Qt::UserRole + 2;   // its subfolders are listed
 constexpr int VirtualRole = Qt::UserRole + 3;  // a node that is no folder
 
-std::string childPath(const std::string& folder, const std::string& name)
-{
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-// The names of the folders directly in `folder`, hidden ones left out.
-std::vector<std::string> subfolders(const std::string& folder)
-{
-    std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return names;   // unreadable: shown without subfolders
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.empty() || name[0] == '.')
-            continue;
-        // The entry's type spares a stat for all but links, which count when
-        // they lead to a folder, and file systems that do not give it.
-        bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat st {};
-            isFolder = stat(childPath(folder, name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        }
-        if (isFolder)
-            names.push_back(name);
-    }
-    closedir(dir);
-    return names;
-}
-// The row of the child whose name is drawn widest; -1 without children.
-// Every row has the same picture, so the widest name makes the widest row.
-// Shaping each of 20,000 names takes longer than listing them, so each name
-// is first summed from cached character advances, and only the names nearest
-// the widest sum are measured whole: kerning moves a drawn name a little from
-// its sum.
-int widestName(const QStandardItem& folder, const QFontMetrics& metrics)
+// The row, from `first` to `last`, of the child whose name is drawn widest;
+// -1 without children. Every row has the same picture, so the widest name
+// makes the widest row. Shaping each of 20,000 names takes longer than
+// listing them, so each name is first summed from cached character advances,
+// and only the names nearest the widest sum are measured whole: kerning moves
+// a drawn name a little from its sum.
+int widestName(const QStandardItem& folder, int first, int last, const QFontMetrics& metrics)
 {
     constexpr int kMeasuredWhole = 64;
+    if (first >= last)   // one row or none: nothing to compare
+        return first == last ? first : -1;
     std::unordered_map<char16_t, int> advances;
     std::vector<std::pair<int, int>> sums;   // (summed advance, row)
-    sums.reserve(static_cast<std::size_t>(folder.rowCount()));
-    for (int row = 0; row < folder.rowCount(); ++row) {
+    sums.reserve(static_cast<std::size_t>(std::max(0, last - first + 1)));
+    for (int row = first; row <= last; ++row) {
         int sum = 0;
         for (const QChar c : folder.child(row)->text()) {
             auto [at, added] = advances.try_emplace(c.unicode(), 0);
@@ -75,11 +48,14 @@ int widestName(const QStandardItem& folder, const QFontMetrics& metrics)
         }
         sums.emplace_back(sum, row);
     }
-    const auto nearest = sums.begin() + std::min<std::ptrdiff_t>(kMeasuredWhole, std::ssize(sums));
+    auto nearest = sums.begin() + std::min<std::ptrdiff_t>(kMeasuredWhole, std::ssize(sums));
     std::partial_sort(sums.begin(), nearest, sums.end(), std::greater<>());
+    nearest = std::find_if(sums.begin(), nearest, [&](const auto& sum) { return sum.first < sums.front().first * 9 / 10; });
+    if (nearest - sums.begin() == 1)   // far wider than the rest
+        return sums.front().second;
     int widestRow = -1;
     int widest = -1;
-    for (auto it = sums.begin(); it != nearest && it->first >= sums.front().first * 9 / 10; ++it) {
+    for (auto it = sums.begin(); it != nearest; ++it) {
         const int advance = metrics.horizontalAdvance(folder.child(it->second)->text());
         if (advance > widest) {
             widest = advance;
@@ -120,7 +96,7 @@ public:
         item->setData(true, ListedRole);
         const std::string folder = item->data(PathRole).toByteArray().toStdString();
         std::vector<std::pair<QString, std::string>> children;
-        for (const std::string& name : subfolders(folder))
+        for (const std::string& name : Subfolders(folder))
             children.emplace_back(FromSystemBytes(name), name);
         QCollator collator;
         collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -128,7 +104,7 @@ public:
                   [&](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
         QList<QStandardItem*> rows;
         for (const auto& [text, name] : children)
-            rows.append(folderItem(text, childPath(folder, name)));
+            rows.append(folderItem(text, ChildPath(folder, name)));
         if (!rows.isEmpty())
             item->appendRows(rows);
     }
@@ -153,7 +129,10 @@ private:
     }
 };
 
-TShellTreeView::TShellTreeView(QWidget* parent) : QTreeView(parent), model_(new ShellFolderModel(this))
+TShellTreeView::TShellTreeView(QWidget* parent)
+    : QTreeView(parent),
+      model_(new ShellFolderModel(this)),
+      widths_([this](OpenFolderWidths::Folder folder) { return folderAbove(folder); })
 {
     setModel(model_);
     setHeaderHidden(true);
@@ -166,20 +145,22 @@ TShellTreeView::TShellTreeView(QWidget* parent) : QTreeView(parent), model_(new 
     // would jump across the tree in one step.
     header()->setStretchLastSection(false);
     setHorizontalScrollMode(ScrollPerPixel);
-    connect(this, &QTreeView::expanded, this, &TShellTreeView::rememberOpened);
-    connect(this, &QTreeView::collapsed, this, &TShellTreeView::fitColumnToShownFolders);
-    connect(model_, &QAbstractItemModel::rowsInserted, this, &TShellTreeView::fitColumnToShownFolders);
+    connect(this, &QTreeView::expanded, this, &TShellTreeView::folderOpened);
+    connect(this, &QTreeView::collapsed, this, &TShellTreeView::folderClosed);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &TShellTreeView::rowsListed);
     fill();
 }
 
 void TShellTreeView::fill()
 {
     model_->clear();
+    widths_.Clear();
+    widths_.Opened(model_->invisibleRootItem());   // the top rows always show
     auto* computer = new QStandardItem(QIcon(DrawnPicture(drawComputer)), FromSystemBytes(ComputerName));
     computer->setData(true, VirtualRole);
     computer->setEditable(false);
-    computer->appendRow(model_->folderItem(QStringLiteral("/"), "/"));
     model_->appendRow(computer);
+    computer->appendRow(model_->folderItem(QStringLiteral("/"), "/"));
     expand(computer->index());
     setCurrentIndex(computer->index());
 }
@@ -210,12 +191,18 @@ void TShellTreeView::keyPressEvent(QKeyEvent* event)
 {
     const QModelIndex before = currentIndex();
     const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
-    if (plain && before.isValid() && event->key() == Qt::Key_Right)
-        openOrStepIn(before);
-    else if (plain && before.isValid() && event->key() == Qt::Key_Left)
-        closeOrStepOut(before);
-    else
-        QTreeView::keyPressEvent(event);
+    {
+        // "*" opens every folder below in one go, laid out once at the end;
+        // a refit at each would lay the tree out again each time.
+        const QScopedValueRollback fitAtTheEnd(holdFit_, true);
+        if (plain && before.isValid() && event->key() == Qt::Key_Right)
+            openOrStepIn(before);
+        else if (plain && before.isValid() && event->key() == Qt::Key_Left)
+            closeOrStepOut(before);
+        else
+            QTreeView::keyPressEvent(event);
+    }
+    fitColumn();
 
     switch (event->key()) {
     case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
@@ -268,52 +255,92 @@ void TShellTreeView::followCurrentSideways()
         sideways->setValue(std::min(start, end - width));
 }
 
-void TShellTreeView::rememberOpened(const QModelIndex& folder)
+// Rows come while the tree lays itself out, as it lists a folder it opens: a
+// refit there would lay it out again under its own feet. So their width is
+// noted now and the column fitted once the event in hand is done, if the
+// folder's opening has not fitted it already.
+void TShellTreeView::rowsListed(const QModelIndex& folder, int first, int last)
 {
-    const bool known = std::any_of(opened_.begin(), opened_.end(),
-                                   [&](const Opened& open) { return open.folder == folder; });
-    if (!known)
-        opened_.push_back({QPersistentModelIndex(folder), -1});
-    fitColumnToShownFolders();
+    widths_.Listed(itemOf(folder), widestRowEdge(folder, first, last));
+    if (fitQueued_)
+        return;
+    fitQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        fitQueued_ = false;
+        fitColumn();
+    }, Qt::QueuedConnection);
+}
+
+void TShellTreeView::folderOpened(const QModelIndex& folder)
+{
+    widths_.Opened(itemOf(folder));
+    fitColumn();
+}
+
+void TShellTreeView::folderClosed(const QModelIndex& folder)
+{
+    widths_.Closed(itemOf(folder));
+    fitColumn();
+}
+
+// A new font or style draws every row at another width: measure every listed
+// folder again. Rare, so a pass over all rows is fine here.
+void TShellTreeView::measureAgain()
+{
+    widths_.Clear();
+    widths_.Opened(model_->invisibleRootItem());
+    std::vector<QModelIndex> folders{QModelIndex()};
+    while (!folders.empty()) {
+        const QModelIndex folder = folders.back();
+        folders.pop_back();
+        const int rows = model_->rowCount(folder);
+        if (rows > 0)
+            widths_.Listed(itemOf(folder), widestRowEdge(folder, 0, rows - 1));
+        if (folder.isValid() && isExpanded(folder))
+            widths_.Opened(itemOf(folder));
+        for (int row = 0; row < rows; ++row)
+            folders.push_back(model_->index(row, 0, folder));
+    }
+    fitColumn();
 }
 
 // The column is as wide as the widest row shown, so no name is cut and the
 // scroll bar reaches every part of it; never narrower than the view, so the
 // highlight of a row runs across it.
-void TShellTreeView::fitColumnToShownFolders()
+void TShellTreeView::fitColumn()
 {
-    int width = 0;
-    for (int row = 0; row < model_->rowCount(); ++row)
-        width = std::max(width, rowWidth(model_->index(row, 0)));
-    for (Opened& open : opened_) {
-        if (!shown(open.folder))
-            continue;
-        if (open.widestRow < 0)
-            open.widestRow = widestChildRow(open.folder);
-        const QModelIndex widest = model_->index(open.widestRow, 0, open.folder);
-        if (widest.isValid())
-            width = std::max(width, visualIndentation(widest) + rowWidth(widest));
-    }
-    width = std::max(width, viewport()->width());
+    if (holdFit_)
+        return;
+    const int width = std::max(widths_.Widest(), viewport()->width());
     if (width != columnWidth(0)) {
         setColumnWidth(0, width);
         updateGeometries();   // the scroll bar's range, before a key scrolls
     }
 }
 
-// Open, and every folder above it open too.
-bool TShellTreeView::shown(const QModelIndex& folder) const
+// The right edge of the widest of the folder's rows `first` to `last`.
+int TShellTreeView::widestRowEdge(const QModelIndex& folder, int first, int last) const
 {
-    for (QModelIndex node = folder; node.isValid(); node = node.parent())
-        if (!isExpanded(node))
-            return false;
-    return folder.isValid();
+    const int row = widestName(*itemOf(folder), first, last, fontMetrics());
+    if (row < 0)
+        return 0;
+    const QModelIndex widest = model_->index(row, 0, folder);
+    return visualIndentation(widest) + rowWidth(widest);
 }
 
-int TShellTreeView::widestChildRow(const QModelIndex& folder) const
+// A node's item stands for it in the widths; the model's invisible root
+// stands for the top, which holds the top rows.
+QStandardItem* TShellTreeView::itemOf(const QModelIndex& folder) const
 {
-    const QStandardItem* item = model_->itemFromIndex(folder);
-    return item ? widestName(*item, fontMetrics()) : -1;
+    return folder.isValid() ? model_->itemFromIndex(folder) : model_->invisibleRootItem();
+}
+
+OpenFolderWidths::Folder TShellTreeView::folderAbove(OpenFolderWidths::Folder folder) const
+{
+    const auto* item = static_cast<const QStandardItem*>(folder);
+    if (item == model_->invisibleRootItem())
+        return nullptr;
+    return item->parent() ? item->parent() : model_->invisibleRootItem();
 }
 
 // Picture, name and margins, as the tree draws the row.
@@ -335,7 +362,14 @@ int TShellTreeView::visualIndentation(const QModelIndex& node) const
 void TShellTreeView::resizeEvent(QResizeEvent* event)
 {
     QTreeView::resizeEvent(event);
-    fitColumnToShownFolders();   // the column is never narrower than the view
+    fitColumn();   // the column is never narrower than the view
+}
+
+void TShellTreeView::changeEvent(QEvent* event)
+{
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        measureAgain();
 }
 
 void TShellTreeView::mousePressEvent(QMouseEvent* event)

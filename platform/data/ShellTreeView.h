@@ -5,11 +5,10 @@
 // whole at any depth: the tree scrolls sideways when it is wider than its
 // view, and follows the current folder sideways as the keys move it.
 #include "platform/base/Events.h"
+#include "platform/data/OpenFolderWidths.h"
 
-#include <QPersistentModelIndex>
 #include <QTreeView>
 #include <string>
-#include <vector>
 
 class QStandardItem;
 class ShellFolderModel;
@@ -36,6 +35,7 @@ public:
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -49,21 +49,21 @@ private:
     void closeOrStepOut(const QModelIndex& folder);
     void followCurrentSideways();
 
-    void rememberOpened(const QModelIndex& folder);
-    void fitColumnToShownFolders();
-    bool shown(const QModelIndex& folder) const;
-    int widestChildRow(const QModelIndex& folder) const;
+    void rowsListed(const QModelIndex& folder, int first, int last);
+    void folderOpened(const QModelIndex& folder);
+    void folderClosed(const QModelIndex& folder);
+    void measureAgain();
+    void fitColumn();
+    int widestRowEdge(const QModelIndex& folder, int first, int last) const;
     int rowWidth(const QModelIndex& node) const;
     int visualIndentation(const QModelIndex& node) const;
+    QStandardItem* itemOf(const QModelIndex& folder) const;
+    OpenFolderWidths::Folder folderAbove(OpenFolderWidths::Folder folder) const;
 
     ShellFolderModel* model_;
 
-    // Every folder ever opened, with the row of its widest subfolder name
-    // (-1 until its subfolders are listed): the widest row under each open
-    // folder decides the tree's width, without measuring every row again.
-    struct Opened {
-        QPersistentModelIndex folder;
-        int widestRow = -1;
-    };
-    std::vector<Opened> opened_;
+    // The widest row under the open folders decides the column's width.
+    OpenFolderWidths widths_;
+    bool holdFit_ = false;     // inside a key press: fitted once, at its end
+    bool fitQueued_ = false;   // rows came: fitted once the event is done
 };

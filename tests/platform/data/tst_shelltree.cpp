@@ -1,13 +1,16 @@
 // The folder tree on a real widget: its top nodes, folders only, Path, and
 // the clicks.
+#include "platform/data/FolderListing.h"
 #include "platform/data/ShellTreeView.h"
 #include "tests/fixtures/DeepLibrary.h"
 #include "tests/fixtures/ImagePlugins.h"
 #include "tests/fixtures/FolderTreeDriving.h"
 
+#include <QStyledItemDelegate>
 #include <QtTest>
 #include <clocale>
 #include <cstdlib>
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
@@ -66,6 +69,36 @@ int WholeRowWidth(const TShellTreeView& view, const QModelIndex& index)
     (view.*(&Access::initViewItemOption))(&option);
     return view.itemDelegate()->sizeHint(option, index).width();
 }
+
+// Where the widest row shown ends, from the tree's left edge: the scroll
+// range must reach it and go no further (or be the view's width, when every
+// row fits). Every row is looked at, as a person scrolling through would.
+int WidestShownRowEnd(const TShellTreeView& view)
+{
+    const int offset = view.horizontalScrollBar()->value();
+    int end = 0;
+    for (QModelIndex row = view.model()->index(0, 0); row.isValid(); row = view.indexBelow(row))
+        end = std::max(end, view.visualRect(row).left() + offset + WholeRowWidth(view, row));
+    return end;
+}
+
+// How far to the right the scroll bar reaches.
+int ScrollReach(const TShellTreeView& view)
+{
+    return view.horizontalScrollBar()->maximum() + view.viewport()->width();
+}
+
+// Counts the rows the tree measures through its delegate.
+class CountingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++measured;
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    mutable long measured = 0;
+};
 
 }  // namespace
 
@@ -180,16 +213,20 @@ private slots:
     // Right opens a folder, then steps into it (Down does too); Left closes
     // it, then steps up. At every depth the current folder stays current,
     // its name is drawn whole, and the view follows it sideways so that the
-    // start of its row is in view.
+    // start of its row is in view. A folder opened and found empty has
+    // nothing to close: Left steps up from it at once.
     void keysReachEveryDepth_data()
     {
         QTest::addColumn<int>("stepIn");
-        QTest::newRow("Right, then Down") << int(Qt::Key_Down);
-        QTest::newRow("Right, then Right") << int(Qt::Key_Right);
+        QTest::addColumn<bool>("openTheDeepest");
+        QTest::newRow("Right, then Down") << int(Qt::Key_Down) << false;
+        QTest::newRow("Right, then Right") << int(Qt::Key_Right) << false;
+        QTest::newRow("Right, then Right; the deepest opened") << int(Qt::Key_Right) << true;
     }
     void keysReachEveryDepth()
     {
         QFETCH(int, stepIn);
+        QFETCH(bool, openTheDeepest);
         QTemporaryDir library;
         const QString top = realPath(library.path());
         const QStringList chain = MakeDeepChain(top);
@@ -225,8 +262,13 @@ private slots:
         const QModelIndex deepest = t.view.currentIndex();
         QVERIFY(t.view.visualRect(deepest).left() + WholeRowWidth(t.view, deepest) <= t.view.viewport()->width());
 
-        // Back up: the deepest folder has no subfolders, so Left steps up;
-        // each open folder then closes first.
+        // Back up: the deepest folder has no subfolders, so Left steps up,
+        // open or not; each open folder then closes first.
+        if (openTheDeepest) {
+            QTest::keyClick(&t.view, Qt::Key_Right);
+            QVERIFY(t.view.isExpanded(deepest));
+            QCOMPARE(t.view.model()->rowCount(deepest), 0);
+        }
         QTest::keyClick(&t.view, Qt::Key_Left);
         currentInView(chain[14]);
         for (int level = 14; level >= 1; --level) {
@@ -271,6 +313,156 @@ private slots:
 
         QTest::keyClick(&t.view, Qt::Key_Up);
         QCOMPARE(t.view.Path(), chain[14].toStdString());
+    }
+
+    // The entry's type from readdir decides without a stat, but for links
+    // and for file systems that give no type (some network and FUSE ones),
+    // where the entry itself is looked at.
+    void entryTypes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("folder");
+        const struct {
+            const char* name;
+            int type;
+            bool folder;
+        } rows[] = {
+            {"A", DT_DIR, true},         {"song.mp3", DT_REG, false},      {"linked", DT_LNK, true},
+            {"file link", DT_LNK, false}, {"broken link", DT_LNK, false},  {"A", DT_UNKNOWN, true},
+            {"linked", DT_UNKNOWN, true}, {"song.mp3", DT_UNKNOWN, false}, {"file link", DT_UNKNOWN, false},
+            {"broken link", DT_UNKNOWN, false}, {"not there", DT_UNKNOWN, false},
+        };
+        for (const auto& row : rows)
+            QTest::addRow("%s, %s", row.name, row.type == DT_UNKNOWN ? "no type" : "typed")
+                << QString(row.name) << row.type << row.folder;
+    }
+    void entryTypes()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, type);
+        QFETCH(bool, folder);
+        QCOMPARE(IsFolderEntry(base_.toStdString(), name.toStdString(), static_cast<unsigned char>(type)), folder);
+    }
+
+    // The scroll range follows what is shown as folders close and open
+    // again, by key and by mouse: closing one shrinks it to the widest row
+    // still shown; opening it again shows its open subfolders' rows whole.
+    void widthsFollowClosingAndOpening()
+    {
+        QTemporaryDir library;
+        const QString top = realPath(library.path());
+        const QStringList chain = MakeDeepChain(top);
+        QVERIFY(!chain.isEmpty());
+        // Beside the chain, a folder wider than its first eight rows and
+        // narrower than its deepest.
+        const QString wide = "Zz " + QString(200, QChar('W'));
+        QVERIFY(QDir(top).mkdir(wide));
+
+        Tree t;
+        t.view.resize(185, 400);
+        t.click(t.node(top));
+        for (int level = 0; level < chain.size(); ++level) {
+            QTest::keyClick(&t.view, Qt::Key_Right);
+            QTest::keyClick(&t.view, Qt::Key_Right);
+        }
+        QCOMPARE(t.view.Path(), chain.last().toStdString());
+        const int deepestEnd = WidestShownRowEnd(t.view);
+        QCOMPARE(ScrollReach(t.view), deepestEnd);
+
+        auto reachesTheWidestShown = [&](const char* step) {
+            const int end = WidestShownRowEnd(t.view);
+            QVERIFY2(ScrollReach(t.view) == std::max(end, t.view.viewport()->width()),
+                     qPrintable(QString("%1: the scroll bar reaches %2, the widest row shown ends at %3")
+                                    .arg(step).arg(ScrollReach(t.view)).arg(end)));
+        };
+
+        // Closed half-way down by the keys, with the folders below it open,
+        // then opened again.
+        for (int level = 15; level > 7; --level)
+            QTest::keyClick(&t.view, Qt::Key_Up);
+        QCOMPARE(t.view.Path(), chain[7].toStdString());
+        QTest::keyClick(&t.view, Qt::Key_Left);
+        QVERIFY(!t.view.isExpanded(t.view.currentIndex()));
+        reachesTheWidestShown("level 8 closed");
+        const QModelIndex wideNode = t.node(top + "/" + wide);
+        QCOMPARE(ScrollReach(t.view), t.view.visualRect(wideNode).left() + t.view.horizontalScrollBar()->value() +
+                                          WholeRowWidth(t.view, wideNode));
+        QVERIFY(ScrollReach(t.view) < deepestEnd);
+        QTest::keyClick(&t.view, Qt::Key_Right);
+        reachesTheWidestShown("level 8 open again");
+        QCOMPARE(ScrollReach(t.view), deepestEnd);
+
+        // The top closed by a click on its open mark, and opened again the
+        // same way.
+        const QModelIndex topNode = t.node(top);
+        auto clickOpenMark = [&] {
+            const QPoint onPicture = FolderClickPoint(t.view, topNode);
+            QTest::mouseClick(t.view.viewport(), Qt::LeftButton, {},
+                              onPicture - QPoint(t.view.indentation() / 2 + 8, 0));
+        };
+        clickOpenMark();
+        QVERIFY(!t.view.isExpanded(topNode));
+        reachesTheWidestShown("the top closed");
+        clickOpenMark();
+        QVERIFY(t.view.isExpanded(topNode));
+        reachesTheWidestShown("the top open again");
+        QCOMPARE(ScrollReach(t.view), deepestEnd);
+
+        // A bigger font draws every row wider.
+        QFont bigger = t.view.font();
+        bigger.setPointSize(bigger.pointSize() * 2);
+        t.view.setFont(bigger);
+        reachesTheWidestShown("a bigger font");
+        QVERIFY(ScrollReach(t.view) > deepestEnd);
+    }
+
+    // "*" opens every folder below the current one, thousands at a time in
+    // a large library. Each then shows its rows whole, and each opening costs
+    // the measure of its own rows only, not of every folder open before it.
+    void openingAllFoldersBelow()
+    {
+        QTemporaryDir library;
+        const QString top = realPath(library.path());
+        auto makeArtists = [&](const QString& folder, int count) {
+            for (int i = 0; i < count; ++i) {
+                const QString artist = QString("Artist %1 %2").arg(i, 4, 10, QChar('0')).arg(QString(i % 37, QChar('n')));
+                if (!QDir(folder).mkpath(artist + "/Album " + QString(i % 53, QChar('m'))))
+                    return false;
+            }
+            return true;
+        };
+        const int small = 100, large = 400;
+        QVERIFY(makeArtists(top + "/small", small));
+        QVERIFY(makeArtists(top + "/large", large));
+
+        auto openAll = [&](const QString& folder, int count) -> long {
+            Tree t;
+            t.view.resize(185, 400);
+            auto* delegate = new CountingDelegate(&t.view);
+            t.view.setItemDelegate(delegate);
+            t.click(t.node(folder));
+            QTest::keyClick(&t.view, Qt::Key_Right);
+            const long before = delegate->measured;
+            QTest::keyClick(&t.view, Qt::Key_Asterisk, Qt::NoModifier);
+            const long measured = delegate->measured - before;
+            const QModelIndex node = t.node(folder);
+            for (int row = 0; row < count; ++row) {
+                const QModelIndex artist = t.view.model()->index(row, 0, node);
+                if (!t.view.isExpanded(artist) || t.view.model()->rowCount(artist) != 1)
+                    return -1;
+            }
+            if (ScrollReach(t.view) != WidestShownRowEnd(t.view))
+                return -2;
+            return measured;
+        };
+        const long forSmall = openAll(top + "/small", small);
+        const long forLarge = openAll(top + "/large", large);
+        QVERIFY2(forSmall > 0 && forLarge > 0, "a folder was not opened with its row, or the scroll range was off");
+        // Four times the folders: about four times the rows measured.
+        QVERIFY2(forLarge < 6 * forSmall,
+                 qPrintable(QString("rows measured: %1 for %2 folders, %3 for %4").arg(forSmall).arg(small)
+                                .arg(forLarge).arg(large)));
     }
 
     // A folder that is gone by the time it is opened shows no subfolders.
