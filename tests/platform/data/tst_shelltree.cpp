@@ -401,9 +401,13 @@ private slots:
             QTest::mouseClick(t.view.viewport(), Qt::LeftButton, {},
                               onPicture - QPoint(t.view.indentation() / 2 + 8, 0));
         };
+        const std::size_t clicks = t.clicks.size();
         clickOpenMark();
         QVERIFY(!t.view.isExpanded(topNode));
         reachesTheWidestShown("the top closed");
+        // Like any click, it is a click of the tree, for the folder selected.
+        QCOMPARE(t.clicks.size(), clicks + 1);
+        QCOMPARE(t.clicks.back(), chain[7].toStdString());
         clickOpenMark();
         QVERIFY(t.view.isExpanded(topNode));
         reachesTheWidestShown("the top open again");
