@@ -469,6 +469,27 @@ private slots:
                                 .arg(forLarge).arg(large)));
     }
 
+    // A "*" that comes without its text, as a synthetic key may, leaves the
+    // listing of the folders it opens to the tree's next layout, after the
+    // key: the scroll range follows once that is done.
+    void openingAllFoldersBelowByAKeyWithoutText()
+    {
+        QTemporaryDir library;
+        const QString top = realPath(library.path());
+        for (const QString& album : QStringList{"Disc 1", "Greatest Hits " + QString(120, QChar('W')), "Live"})
+            QVERIFY(QDir(top).mkpath("Artist " + album.left(4) + "/" + album));
+
+        Tree t;
+        t.view.resize(185, 400);
+        t.click(t.node(top));
+        QTest::keyClick(&t.view, Qt::Key_Right);
+        const int before = ScrollReach(t.view);
+        QKeyEvent star(QEvent::KeyPress, Qt::Key_Asterisk, Qt::NoModifier);
+        QCoreApplication::sendEvent(&t.view, &star);
+        QTRY_VERIFY(ScrollReach(t.view) > before);
+        QCOMPARE(ScrollReach(t.view), WidestShownRowEnd(t.view));
+    }
+
     // A folder that is gone by the time it is opened shows no subfolders.
     void vanishedFolder()
     {
