@@ -12,9 +12,19 @@ OpenFolderWidths::Entry& OpenFolderWidths::entry(Folder folder)
     return at->second;
 }
 
-std::multiset<int>& OpenFolderWidths::edgesAbove(const Entry& entry)
+// Edits the edges held above `below` (its parent's, or the top's), then
+// carries the change of the parent's widest edge on up.
+template <class Edit>
+void OpenFolderWidths::changeAbove(const Entry& below, Edit edit)
 {
-    return entry.parent ? this->entry(entry.parent).underOpen : top_;
+    if (!below.parent) {
+        edit(top_);
+        return;
+    }
+    Entry& parent = entry(below.parent);
+    const int before = parent.widest();
+    edit(parent.underOpen);
+    carryUp(&parent, before);
 }
 
 void OpenFolderWidths::Listed(Folder folder, int edge)
@@ -31,11 +41,7 @@ void OpenFolderWidths::Opened(Folder folder)
     if (opened.open)
         return;
     opened.open = true;
-    Entry* parent = opened.parent ? &entry(opened.parent) : nullptr;
-    const int parentBefore = parent ? parent->widest() : 0;
-    edgesAbove(opened).insert(opened.widest());
-    if (parent)
-        carryUp(parent, parentBefore);
+    changeAbove(opened, [&](std::multiset<int>& above) { above.insert(opened.widest()); });
 }
 
 void OpenFolderWidths::Closed(Folder folder)
@@ -44,32 +50,20 @@ void OpenFolderWidths::Closed(Folder folder)
     if (!closed.open)
         return;
     closed.open = false;
-    Entry* parent = closed.parent ? &entry(closed.parent) : nullptr;
-    const int parentBefore = parent ? parent->widest() : 0;
-    std::multiset<int>& above = edgesAbove(closed);
-    above.erase(above.find(closed.widest()));
-    if (parent)
-        carryUp(parent, parentBefore);
+    changeAbove(closed, [&](std::multiset<int>& above) { above.erase(above.find(closed.widest())); });
 }
 
-// The widest edge under `changed` was `before`: each open folder's parent
-// holds that edge, so replace it there and go on up while it changes.
+// The widest edge under `changed` was `before`. An open folder's parent
+// holds that edge, so it is replaced there, and so on up while it changes.
 void OpenFolderWidths::carryUp(Entry* changed, int before)
 {
-    while (changed->open) {
-        const int after = changed->widest();
-        if (after == before)
-            return;
-        Entry* parent = changed->parent ? &entry(changed->parent) : nullptr;
-        const int parentBefore = parent ? parent->widest() : 0;
-        std::multiset<int>& above = edgesAbove(*changed);
+    const int after = changed->widest();
+    if (!changed->open || after == before)
+        return;
+    changeAbove(*changed, [&](std::multiset<int>& above) {
         above.erase(above.find(before));
         above.insert(after);
-        if (!parent)
-            return;
-        changed = parent;
-        before = parentBefore;
-    }
+    });
 }
 
 int OpenFolderWidths::Widest() const

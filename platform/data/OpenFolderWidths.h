@@ -44,8 +44,9 @@ private:
     };
 
     Entry& entry(Folder folder);
-    std::multiset<int>& edgesAbove(const Entry& entry);
-    void carryUp(Entry* entry, int before);
+    template <class Edit>
+    void changeAbove(const Entry& below, Edit edit);
+    void carryUp(Entry* changed, int before);
 
     std::function<Folder(Folder)> parentOf_;
     std::unordered_map<Folder, Entry> entries_;

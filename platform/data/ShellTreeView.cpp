@@ -37,7 +37,7 @@ int widestName(const QStandardItem& folder, int first, int last, const QFontMetr
         return first == last ? first : -1;
     std::unordered_map<char16_t, int> advances;
     std::vector<std::pair<int, int>> sums;   // (summed advance, row)
-    sums.reserve(static_cast<std::size_t>(std::max(0, last - first + 1)));
+    sums.reserve(static_cast<std::size_t>(last - first + 1));
     for (int row = first; row <= last; ++row) {
         int sum = 0;
         for (const QChar c : folder.child(row)->text()) {
