@@ -2,16 +2,14 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/base/DrawnPictures.h"
-#include "platform/data/FolderListing.h"
+#include "platform/data/ShellFolderModel.h"
 
-#include <QCollator>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QStandardItemModel>
 #include <algorithm>
 #include <functional>
 #include <unordered_map>
@@ -20,9 +18,8 @@
 const char* const TShellTreeView::ComputerName = "Computer";
 
 namespace {
-constexpr int PathRole = Qt::UserRole + 1;     // the folder's path bytes
-constexpr int ListedRole = Qt::UserRole + 2;   // its subfolders are listed
-constexpr int VirtualRole = Qt::UserRole + 3;  // a node that is no folder
+constexpr int PathRole = ShellFolderModel::PathRole;
+constexpr int VirtualRole = ShellFolderModel::VirtualRole;
 
 // The row, from `first` to `last`, of the child whose name is drawn widest;
 // -1 without children. Every row has the same picture, so the widest name
@@ -76,58 +73,6 @@ void drawComputer(QPainter& p)
     p.drawRect(QRectF(2.5, 12.5, 11, 2));
 }
 }  // namespace
-
-// Lists a folder's subfolders when its node is first expanded, so the tree
-// never reads more than the user opens.
-class ShellFolderModel : public QStandardItemModel {
-public:
-    using QStandardItemModel::QStandardItemModel;
-
-    bool hasChildren(const QModelIndex& parent) const override
-    {
-        return unlisted(parent) || QStandardItemModel::hasChildren(parent);
-    }
-    bool canFetchMore(const QModelIndex& parent) const override { return unlisted(parent); }
-    void fetchMore(const QModelIndex& parent) override
-    {
-        QStandardItem* item = itemFromIndex(parent);
-        if (!item || !unlisted(parent))
-            return;
-        item->setData(true, ListedRole);
-        const std::string folder = item->data(PathRole).toByteArray().toStdString();
-        std::vector<std::pair<QString, std::string>> children;
-        for (const std::string& name : Subfolders(folder))
-            children.emplace_back(FromSystemBytes(name), name);
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::sort(children.begin(), children.end(),
-                  [&](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
-        QList<QStandardItem*> rows;
-        for (const auto& [text, name] : children)
-            rows.append(folderItem(text, ChildPath(folder, name)));
-        if (!rows.isEmpty())
-            item->appendRows(rows);
-    }
-
-    QStandardItem* folderItem(const QString& text, const std::string& path)
-    {
-        if (folderIcon_.isNull())
-            folderIcon_ = QIcon(DrawnPicture(DrawFolder));
-        auto* item = new QStandardItem(folderIcon_, text);
-        item->setData(QByteArray::fromStdString(path), PathRole);
-        item->setData(false, ListedRole);
-        item->setEditable(false);
-        return item;
-    }
-
-    QIcon folderIcon_;  // one picture shared by every folder
-
-private:
-    bool unlisted(const QModelIndex& parent) const
-    {
-        return parent.isValid() && !parent.data(VirtualRole).toBool() && !parent.data(ListedRole).toBool();
-    }
-};
 
 TShellTreeView::TShellTreeView(QWidget* parent)
     : QTreeView(parent),
