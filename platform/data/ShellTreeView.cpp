@@ -3,6 +3,7 @@
 #include "platform/base/CodePage.h"
 #include "platform/base/DrawnPictures.h"
 #include "platform/data/ShellFolderModel.h"
+#include "platform/data/WidestRow.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -11,8 +12,6 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <algorithm>
-#include <functional>
-#include <unordered_map>
 #include <vector>
 
 const char* const TShellTreeView::ComputerName = "Computer";
@@ -20,47 +19,6 @@ const char* const TShellTreeView::ComputerName = "Computer";
 namespace {
 constexpr int PathRole = ShellFolderModel::PathRole;
 constexpr int VirtualRole = ShellFolderModel::VirtualRole;
-
-// The row, from `first` to `last`, of the child whose name is drawn widest;
-// -1 without children. Every row has the same picture, so the widest name
-// makes the widest row. Shaping each of 20,000 names takes longer than
-// listing them, so each name is first summed from cached character advances,
-// and only the names nearest the widest sum are measured whole: kerning moves
-// a drawn name a little from its sum.
-int widestName(const QStandardItem& folder, int first, int last, const QFontMetrics& metrics)
-{
-    constexpr int kMeasuredWhole = 64;
-    if (first >= last)   // one row or none: nothing to compare
-        return first == last ? first : -1;
-    std::unordered_map<char16_t, int> advances;
-    std::vector<std::pair<int, int>> sums;   // (summed advance, row)
-    sums.reserve(static_cast<std::size_t>(last - first + 1));
-    for (int row = first; row <= last; ++row) {
-        int sum = 0;
-        for (const QChar c : folder.child(row)->text()) {
-            auto [at, added] = advances.try_emplace(c.unicode(), 0);
-            if (added)
-                at->second = metrics.horizontalAdvance(c);
-            sum += at->second;
-        }
-        sums.emplace_back(sum, row);
-    }
-    auto nearest = sums.begin() + std::min<std::ptrdiff_t>(kMeasuredWhole, std::ssize(sums));
-    std::partial_sort(sums.begin(), nearest, sums.end(), std::greater<>());
-    nearest = std::find_if(sums.begin(), nearest, [&](const auto& sum) { return sum.first < sums.front().first * 9 / 10; });
-    if (nearest - sums.begin() == 1)   // far wider than the rest
-        return sums.front().second;
-    int widestRow = -1;
-    int widest = -1;
-    for (auto it = sums.begin(); it != nearest; ++it) {
-        const int advance = metrics.horizontalAdvance(folder.child(it->second)->text());
-        if (advance > widest) {
-            widest = advance;
-            widestRow = it->second;
-        }
-    }
-    return widestRow;
-}
 
 // The tree's second picture; the folder is shared with the window.
 void drawComputer(QPainter& p)
@@ -266,11 +224,14 @@ void TShellTreeView::fitColumn()
 // The right edge of the widest of the folder's rows `first` to `last`.
 int TShellTreeView::widestRowEdge(const QModelIndex& folder, int first, int last) const
 {
-    const int row = widestName(*itemOf(folder), first, last, fontMetrics());
-    if (row < 0)
+    if (first > last)
         return 0;
-    const QModelIndex widest = model_->index(row, 0, folder);
-    return visualIndentation(widest) + rowWidth(widest);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int widest = WidestRowWidth(*itemOf(folder), first, last, font(), [&](int row) {
+        return itemDelegate()->sizeHint(option, model_->index(row, 0, folder)).width();
+    });
+    return visualIndentation(model_->index(first, 0, folder)) + widest;
 }
 
 // A node's item stands for it in the widths; the model's invisible root

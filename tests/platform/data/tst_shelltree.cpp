@@ -490,6 +490,80 @@ private slots:
         QCOMPARE(ScrollReach(t.view), WidestShownRowEnd(t.view));
     }
 
+    // Every name is drawn whole, whatever it holds: the scroll range ends
+    // where the widest row ends as the tree draws it. Beside each name stands
+    // a Latin one drawn a few pixels narrower or wider, "nnn…" or "P.P.…",
+    // the second kerned much narrower than its letters' widths summed: a
+    // plain sum of advances misses a tab's stop, a second line, shaping and
+    // kerning, and so takes the narrower of two names for the wider.
+    void namesInAnyScript_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<bool>("wider");   // the Latin name is drawn wider
+        const struct {
+            const char* row;
+            const char* name;
+        } rows[] = {
+            {"tabs", "a\tb\tc\td\te\tf\tg"},
+            {"two lines", "Live at the Royal Albert Hall\nDisc two: the encores, the interviews and the rehearsals"},
+            {"soft hyphens", "Sym\u00ADpho\u00ADnie Num\u00ADmer neun in d-Moll, Fi\u00ADna\u00ADle: Pres\u00ADto, Sym\u00ADpho\u00ADnie Num\u00ADmer neun"},
+            {"Bengali", "রবীন্দ্রসঙ্গীত - গান, রবীন্দ্রসঙ্গীত - গান, রবীন্দ্রসঙ্গীত - গান, রবীন্দ্রসঙ্গীত"},
+            {"Tamil", "இளையராஜா - திரையிசைப் பாடல்கள் தொகுப்பு, இளையராஜா"},
+            {"Burmese", "မြန်မာ့ ဂီတ သီချင်းများ - ရွှေဂီတ စုစည်းမှု, မြန်မာ့ ဂီတ သီချင်းများ"},
+            {"Arabic", "أم كلثوم - أغاني الزمن الجميل، الجزء الأول، أم كلثوم - أغاني"},
+            {"Devanagari", "लता मंगेशकर - सदाबहार फ़िल्मी गीत संग्रह, लता मंगेशकर - सदाबहार"},
+            {"Thai", "เพลงลูกทุ่งไทย - รวมเพลงฮิตตลอดกาล, เพลงลูกทุ่งไทย - รวมเพลงฮิต"},
+            {"emoji", "🎵🎶🎸🎹🥁🎺🎻🎷 Party Mix 🎉🎊 🎵🎶🎸🎹🥁🎺🎻🎷"},
+            {"combining marks", "Cafe\u0301 del Mar - Cha\u0302teau d\u0301e\u0300te\u0301 - Ro\u0308yksopp - Cafe\u0301 del Mar"},
+            {"Latin", "Symphony no. 9 in d minor, finale: presto, symphony no. 9"},
+        };
+        for (const auto& row : rows) {
+            const QString name = QString::fromUtf8(row.name);
+            QTest::addRow("%s, \"nnn…\" narrower", row.row) << name << QString("n") << false;
+            QTest::addRow("%s, \"nnn…\" wider", row.row) << name << QString("n") << true;
+            QTest::addRow("%s, \"P.P.…\" narrower", row.row) << name << QString("P.") << false;
+        }
+    }
+    void namesInAnyScript()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, unit);
+        QFETCH(bool, wider);
+        QTemporaryDir library;
+        const QString top = realPath(library.path());
+        QVERIFY(QDir(top).mkpath("measured/" + name) && QDir(top).mkpath("measured/" + unit) &&
+                QDir(top).mkpath("shown/" + name));
+
+        Tree t;
+        t.view.resize(284, 400);
+        const QModelIndex measured = t.node(top + "/measured");
+        const int nameRow = WholeRowWidth(t.view, t.child(measured, name));
+        const int unitRow = WholeRowWidth(t.view, t.child(measured, unit));
+        QVERIFY2(nameRow > 300, qPrintable(QString("the name is drawn %1 px wide").arg(nameRow)));
+        // The Latin name: as many units as stay 3 px narrower when drawn, or
+        // as few as are 3 px wider.
+        const QFontMetricsF metrics(t.view.font());
+        auto drawnWith = [&](const QString& text) {
+            return unitRow + metrics.horizontalAdvance(text) - metrics.horizontalAdvance(unit);
+        };
+        QString beside = unit;
+        while (drawnWith(beside + unit) < nameRow - 3)
+            beside += unit;
+        if (wider)
+            while (drawnWith(beside) < nameRow + 3)
+                beside += unit;
+        QVERIFY(QDir(top).mkpath("shown/" + beside));
+        t.view.collapse(measured);
+
+        const QModelIndex shown = t.node(top + "/shown");
+        const int besideRow = WholeRowWidth(t.view, t.child(shown, beside));
+        QVERIFY(wider ? besideRow > nameRow : besideRow < nameRow);
+        const int end = WidestShownRowEnd(t.view);
+        QVERIFY2(ScrollReach(t.view) == end,
+                 qPrintable(QString("the scroll range ends at %1, the widest row at %2").arg(ScrollReach(t.view)).arg(end)));
+    }
+
     // A folder that is gone by the time it is opened shows no subfolders.
     void vanishedFolder()
     {

@@ -1,0 +1,117 @@
+#include "platform/data/WidestRow.h"
+
+#include <QFontMetricsF>
+#include <QStandardItem>
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Whether the text engine draws the character as one glyph of its own
+// advance, moved only by the kerning of its neighbours. Letters that join
+// (Arabic), reorder or stack (the Indic and South-East Asian scripts),
+// combining marks, surrogate pairs (emoji and the rarer scripts), and
+// control and format characters (a tab to its tab stop, a newline, a soft
+// hyphen) are not: they are drawn to be known.
+bool isPlain(char16_t unit)
+{
+    const QChar c(unit);
+    if (c.isSurrogate())
+        return false;
+    switch (c.category()) {
+    case QChar::Mark_NonSpacing: case QChar::Mark_SpacingCombining: case QChar::Mark_Enclosing:
+    case QChar::Other_Control: case QChar::Other_Format: case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse: case QChar::Other_NotAssigned:
+    case QChar::Separator_Line: case QChar::Separator_Paragraph:
+        return false;
+    default:
+        break;
+    }
+    switch (c.script()) {
+    case QChar::Script_Common: case QChar::Script_Latin: case QChar::Script_Greek: case QChar::Script_Cyrillic:
+    case QChar::Script_Armenian: case QChar::Script_Georgian: case QChar::Script_Han:
+    case QChar::Script_Hiragana: case QChar::Script_Katakana: case QChar::Script_Bopomofo:
+        return true;
+    case QChar::Script_Hangul:
+        return unit >= 0xAC00 && unit <= 0xD7A3;   // whole syllables; loose jamo combine
+    default:
+        return false;
+    }
+}
+
+// The drawn width of plain text as the text engine lays it out: each
+// character's advance, unrounded, plus the kerning of each pair, which moves
+// "P.P.P." or "AVAV" by a tenth or more. Both are measured once per folder.
+class PlainTextWidths {
+public:
+    explicit PlainTextWidths(const QFont& font) : metrics_(font) {}
+
+    std::optional<qreal> width(const QString& text)
+    {
+        qreal width = 0;
+        char16_t before = 0;
+        for (const QChar c : text) {
+            const qreal advance = advanceOf(c.unicode());
+            if (advance < 0)
+                return std::nullopt;
+            width += advance;
+            if (before)
+                width += kerningOf(before, c.unicode());
+            before = c.unicode();
+        }
+        return width;
+    }
+
+private:
+    qreal advanceOf(char16_t c)
+    {
+        auto [at, added] = advances_.try_emplace(c, -1);
+        if (added && isPlain(c))
+            at->second = metrics_.horizontalAdvance(QChar(c));
+        return at->second;
+    }
+    qreal kerningOf(char16_t a, char16_t b)
+    {
+        auto [at, added] = kerning_.try_emplace(char32_t(a) << 16 | b, 0);
+        if (added)
+            at->second = metrics_.horizontalAdvance(QString(QChar(a)) + QChar(b)) - advances_[a] - advances_[b];
+        return at->second;
+    }
+
+    QFontMetricsF metrics_;
+    std::unordered_map<char16_t, qreal> advances_;   // -1: not plain
+    std::unordered_map<char32_t, qreal> kerning_;
+};
+
+}  // namespace
+
+int WidestRowWidth(const QStandardItem& folder, int first, int last, const QFont& font,
+                   const std::function<int(int row)>& drawnWidth)
+{
+    if (first > last)
+        return 0;
+    if (first == last)
+        return drawnWidth(first);
+    PlainTextWidths plain(font);
+    std::vector<std::pair<qreal, int>> estimates;   // (width, row) of the plain names
+    qreal widestEstimate = 0;
+    int widest = 0;
+    for (int row = first; row <= last; ++row) {
+        if (const std::optional<qreal> estimate = plain.width(folder.child(row)->text())) {
+            estimates.emplace_back(*estimate, row);
+            widestEstimate = std::max(widestEstimate, *estimate);
+        } else {
+            widest = std::max(widest, drawnWidth(row));
+        }
+    }
+    // The estimate is the engine's own sum; the slack covers what it leaves
+    // out, such as a ligature, so every name near the widest is drawn.
+    const qreal slack = 1 + widestEstimate / 50;
+    for (const auto& [estimate, row] : estimates)
+        if (estimate >= widestEstimate - slack)
+            widest = std::max(widest, drawnWidth(row));
+    return widest;
+}
