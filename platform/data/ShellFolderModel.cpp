@@ -44,7 +44,10 @@ QStandardItem* ShellFolderModel::folderItem(const QString& text, const std::stri
 {
     if (folderIcon_.isNull())
         folderIcon_ = QIcon(DrawnPicture(DrawFolder));
-    auto* item = new QStandardItem(folderIcon_, text);
+    // Made from the model's prototype, as the model makes its own items.
+    QStandardItem* item = itemPrototype() ? itemPrototype()->clone() : new QStandardItem;
+    item->setIcon(folderIcon_);
+    item->setText(text);
     item->setData(QByteArray::fromStdString(path), PathRole);
     item->setData(false, ListedRole);
     item->setEditable(false);

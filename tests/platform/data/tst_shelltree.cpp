@@ -6,11 +6,14 @@
 #include "tests/fixtures/ImagePlugins.h"
 #include "tests/fixtures/FolderTreeDriving.h"
 
+#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QtTest>
 #include <clocale>
 #include <cstdlib>
 #include <dirent.h>
+#include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -98,6 +101,22 @@ public:
         return QStyledItemDelegate::sizeHint(option, index);
     }
     mutable long measured = 0;
+};
+
+// Counts every read of a folder's data, the name among them: a pass over the
+// rows reads them, whatever it does with them.
+class CountingItem : public QStandardItem {
+public:
+    explicit CountingItem(std::shared_ptr<long> reads) : reads_(std::move(reads)) {}
+    QVariant data(int role) const override
+    {
+        ++*reads_;
+        return QStandardItem::data(role);
+    }
+    QStandardItem* clone() const override { return new CountingItem(reads_); }
+
+private:
+    std::shared_ptr<long> reads_;
 };
 
 }  // namespace
@@ -440,33 +459,134 @@ private slots:
         QVERIFY(makeArtists(top + "/small", small));
         QVERIFY(makeArtists(top + "/large", large));
 
-        auto openAll = [&](const QString& folder, int count) -> long {
+        struct Work {
+            long measured = 0;   // rows measured through the delegate
+            long reads = 0;      // reads of a folder's data
+        };
+        auto openAll = [&](const QString& folder, int count) -> std::optional<Work> {
             Tree t;
             t.view.resize(185, 400);
             auto* delegate = new CountingDelegate(&t.view);
             t.view.setItemDelegate(delegate);
+            auto reads = std::make_shared<long>(0);
+            static_cast<QStandardItemModel*>(t.view.model())->setItemPrototype(new CountingItem(reads));
             t.click(t.node(folder));
             QTest::keyClick(&t.view, Qt::Key_Right);
-            const long before = delegate->measured;
+            const Work before{delegate->measured, *reads};
             QTest::keyClick(&t.view, Qt::Key_Asterisk, Qt::NoModifier);
-            const long measured = delegate->measured - before;
+            QCoreApplication::processEvents();
+            const Work work{delegate->measured - before.measured, *reads - before.reads};
             const QModelIndex node = t.node(folder);
             for (int row = 0; row < count; ++row) {
                 const QModelIndex artist = t.view.model()->index(row, 0, node);
                 if (!t.view.isExpanded(artist) || t.view.model()->rowCount(artist) != 1)
-                    return -1;
+                    return std::nullopt;
             }
             if (ScrollReach(t.view) != WidestShownRowEnd(t.view))
-                return -2;
-            return measured;
+                return std::nullopt;
+            return work;
         };
-        const long forSmall = openAll(top + "/small", small);
-        const long forLarge = openAll(top + "/large", large);
-        QVERIFY2(forSmall > 0 && forLarge > 0, "a folder was not opened with its row, or the scroll range was off");
-        // Four times the folders: about four times the rows measured.
-        QVERIFY2(forLarge < 6 * forSmall,
-                 qPrintable(QString("rows measured: %1 for %2 folders, %3 for %4").arg(forSmall).arg(small)
-                                .arg(forLarge).arg(large)));
+        const std::optional<Work> forSmall = openAll(top + "/small", small);
+        const std::optional<Work> forLarge = openAll(top + "/large", large);
+        QVERIFY2(forSmall && forLarge, "a folder was not opened with its row, or the scroll range was off");
+        // Four times the folders: about four times the work, not sixteen.
+        QVERIFY2(forLarge->measured < 6 * forSmall->measured && forLarge->reads < 6 * forSmall->reads,
+                 qPrintable(QString("rows measured: %1 for %2 folders, %3 for %4; reads: %5, %6")
+                                .arg(forSmall->measured).arg(small).arg(forLarge->measured).arg(large)
+                                .arg(forSmall->reads).arg(forLarge->reads)));
+    }
+
+    // "*" on folders listed before, opened once and closed: Qt opens them
+    // all in one go, and every album row shows once it is done. Each album
+    // is wider than the one before, so each opening widens the column.
+    void openingAllFoldersListedBefore()
+    {
+        QTemporaryDir library;
+        const QString top = realPath(library.path());
+        const int artists = 50;
+        auto album = [](int i) { return QString("Album %1 ").arg(i, 2, 10, QChar('0')) + QString(i, QChar('W')); };
+        for (int i = 0; i < artists; ++i)
+            QVERIFY(QDir(top).mkpath(QString("Artist %1/").arg(i, 2, 10, QChar('0')) + album(i)));
+
+        Tree t;
+        t.view.resize(185, 400);
+        t.click(t.node(top));
+        QTest::keyClick(&t.view, Qt::Key_Right);
+        for (int i = 0; i < artists; ++i) {
+            QTest::keyClick(&t.view, Qt::Key_Down);
+            QTest::keyClick(&t.view, Qt::Key_Right);   // lists the album
+            QTest::keyClick(&t.view, Qt::Key_Left);    // closes the artist
+        }
+        QCOMPARE(t.view.Path(), QString(top + "/Artist 49").toStdString());
+        t.click(t.node(top));
+        QTest::keyClick(&t.view, Qt::Key_Asterisk, Qt::NoModifier);
+        QCoreApplication::processEvents();
+
+        QStringList shown;
+        for (QModelIndex row = t.node(top); row.isValid(); row = t.view.indexBelow(row))
+            if (!t.view.visualRect(row).isEmpty())
+                shown << row.data().toString();
+        for (int i = 0; i < artists; ++i)
+            QVERIFY2(shown.contains(album(i)), qPrintable(album(i).left(8) + " does not show; rows shown: " +
+                                                          QString::number(shown.size())));
+    }
+
+    // In a panel wider than every name, the column fills the view: a
+    // selected row's highlight runs across it, and a click right of a name
+    // selects that folder.
+    void shortNamesInAWidePanel()
+    {
+        QTemporaryDir library;
+        const QString top = realPath(library.path());
+        for (const char* name : {"A", "B", "C"})
+            QVERIFY(QDir(top).mkpath(name));
+        Tree t;
+        t.view.resize(600, 400);
+        const QModelIndex folder = t.node(top);
+        const QModelIndex a = t.child(folder, "A");
+        const QModelIndex b = t.child(folder, "B");
+        t.view.scrollTo(b);
+        QCoreApplication::processEvents();   // the tree as a person sees it
+        const int rightEdge = t.view.viewport()->width() - 4;
+
+        QTest::mouseClick(t.view.viewport(), Qt::LeftButton, {}, QPoint(rightEdge, t.view.visualRect(b).center().y()));
+        QCOMPARE(t.view.Path(), QString(top + "/B").toStdString());
+        QCOMPARE(t.clicks.back(), QString(top + "/B").toStdString());
+
+        const QImage shown = t.view.viewport()->grab().toImage();
+        const QRect selected = t.view.visualRect(b);
+        const QColor highlight = shown.pixelColor(selected.left() + WholeRowWidth(t.view, b) + 2, selected.center().y());
+        QVERIFY(highlight != shown.pixelColor(rightEdge, t.view.visualRect(a).center().y()));
+        QCOMPARE(shown.pixelColor(rightEdge, selected.center().y()), highlight);
+    }
+
+    // Two open folders whose widest rows are equally wide: closing one keeps
+    // the other's rows whole.
+    void equalWidestRows()
+    {
+        QTemporaryDir library;
+        const QString top = realPath(library.path());
+        const QString album = "Greatest Hits " + QString(40, QChar('W'));
+        for (const char* artist : {"Artist A", "Artist B"})
+            QVERIFY(QDir(top).mkpath(QString(artist) + "/" + album));
+        Tree t;
+        t.view.resize(185, 400);
+        t.click(t.node(top));
+        QTest::keyClick(&t.view, Qt::Key_Right);
+        for (int artist = 0; artist < 2; ++artist) {
+            QTest::keyClick(&t.view, Qt::Key_Down);
+            QTest::keyClick(&t.view, Qt::Key_Right);
+            QTest::keyClick(&t.view, Qt::Key_Down);   // onto the album
+        }
+        const int albumEnd = WidestShownRowEnd(t.view);
+        QVERIFY(albumEnd > t.view.viewport()->width());
+        QCOMPARE(ScrollReach(t.view), albumEnd);
+
+        t.click(t.node(top + "/Artist A"));
+        QTest::keyClick(&t.view, Qt::Key_Left);
+        QVERIFY(!t.view.isExpanded(t.node(top + "/Artist A")) && t.view.isExpanded(t.node(top + "/Artist B")));
+        QCOMPARE(WidestShownRowEnd(t.view), albumEnd);
+        QCOMPARE(ScrollReach(t.view), albumEnd);
     }
 
     // A "*" that comes without its text, as a synthetic key may, leaves the
