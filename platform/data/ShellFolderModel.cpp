@@ -26,21 +26,23 @@ void ShellFolderModel::fetchMore(const QModelIndex& parent)
         return;
     item->setData(true, ListedRole);
     const std::string folder = item->data(PathRole).toByteArray().toStdString();
-    std::vector<std::pair<QString, std::string>> children;
-    for (const std::string& name : Subfolders(folder))
-        children.emplace_back(FromSystemBytes(name), name);
+    SubfolderListing listing = Subfolders(folder, idsAbove(*item));
+    item->setData(QVariant::fromValue(listing.id), IdRole);
+    std::vector<std::pair<QString, Subfolder>> children;
+    for (Subfolder& sub : listing.subfolders)
+        children.emplace_back(FromSystemBytes(sub.name), std::move(sub));
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::sort(children.begin(), children.end(),
               [&](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
     QList<QStandardItem*> rows;
-    for (const auto& [text, name] : children)
-        rows.append(folderItem(text, ChildPath(folder, name)));
+    for (const auto& [text, sub] : children)
+        rows.append(folderItem(text, ChildPath(folder, sub.name), sub.leadsBackUp));
     if (!rows.isEmpty())
         item->appendRows(rows);
 }
 
-QStandardItem* ShellFolderModel::folderItem(const QString& text, const std::string& path)
+QStandardItem* ShellFolderModel::folderItem(const QString& text, const std::string& path, bool leadsBackUp)
 {
     if (folderIcon_.isNull())
         folderIcon_ = QIcon(DrawnPicture(DrawFolder));
@@ -49,9 +51,22 @@ QStandardItem* ShellFolderModel::folderItem(const QString& text, const std::stri
     item->setIcon(folderIcon_);
     item->setText(text);
     item->setData(QByteArray::fromStdString(path), PathRole);
-    item->setData(false, ListedRole);
+    // Its folders are already shown above it: taken as listed, and empty, it
+    // has no open mark, and no key or click goes round the loop again.
+    item->setData(leadsBackUp, ListedRole);
     item->setEditable(false);
     return item;
+}
+
+// The folders on the node's path from "/", whatever links the path went
+// through, each read from its listed node.
+std::vector<FolderId> ShellFolderModel::idsAbove(const QStandardItem& folder)
+{
+    std::vector<FolderId> ids;
+    for (const QStandardItem* above = folder.parent(); above; above = above->parent())
+        if (const QVariant id = above->data(IdRole); id.isValid())
+            ids.push_back(id.value<FolderId>());
+    return ids;
 }
 
 bool ShellFolderModel::unlisted(const QModelIndex& parent) const
