@@ -3,7 +3,6 @@
 #include "platform/base/CodePage.h"
 #include "platform/base/DrawnPictures.h"
 #include "platform/data/ShellFolderModel.h"
-#include "platform/data/WidestRow.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -35,7 +34,8 @@ void drawComputer(QPainter& p)
 TShellTreeView::TShellTreeView(QWidget* parent)
     : QTreeView(parent),
       model_(new ShellFolderModel(this)),
-      widths_([this](OpenFolderWidths::Folder folder) { return folderAbove(folder); })
+      widths_([this](OpenFolderWidths::Folder folder) { return folderAbove(folder); }),
+      plainWidths_(font())
 {
     setModel(model_);
     setHeaderHidden(true);
@@ -190,6 +190,7 @@ void TShellTreeView::folderClosed(const QModelIndex& folder)
 // folder again. Rare, so a pass over all rows is fine here.
 void TShellTreeView::measureAgain()
 {
+    plainWidths_ = PlainTextWidths(font());
     widths_.Clear();
     widths_.Opened(model_->invisibleRootItem());
     std::vector<QModelIndex> folders{QModelIndex()};
@@ -228,7 +229,7 @@ int TShellTreeView::widestRowEdge(const QModelIndex& folder, int first, int last
         return 0;
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    const int widest = WidestRowWidth(*itemOf(folder), first, last, font(), [&](int row) {
+    const int widest = WidestRowWidth(*itemOf(folder), first, last, plainWidths_, [&](int row) {
         return itemDelegate()->sizeHint(option, model_->index(row, 0, folder)).width();
     });
     return visualIndentation(model_->index(first, 0, folder)) + widest;

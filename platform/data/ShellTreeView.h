@@ -6,6 +6,7 @@
 // view, and follows the current folder sideways as the keys move it.
 #include "platform/base/Events.h"
 #include "platform/data/OpenFolderWidths.h"
+#include "platform/data/WidestRow.h"
 
 #include <QTreeView>
 #include <string>
@@ -64,6 +65,7 @@ private:
 
     // The widest row under the open folders decides the column's width.
     OpenFolderWidths widths_;
+    mutable PlainTextWidths plainWidths_;   // the font's advances and kerning, kept
     bool holdFit_ = false;     // inside a key press: fitted once, at its end
     bool fitQueued_ = false;   // rows came: fitted once the event is done
 };

@@ -1,10 +1,7 @@
 #include "platform/data/WidestRow.h"
 
-#include <QFontMetricsF>
 #include <QStandardItem>
 #include <algorithm>
-#include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -42,65 +39,52 @@ bool isPlain(char16_t unit)
     }
 }
 
-// The drawn width of plain text as the text engine lays it out: each
-// character's advance, unrounded, plus the kerning of each pair, which moves
-// "P.P.P." or "AVAV" by a tenth or more. Both are measured once per folder.
-class PlainTextWidths {
-public:
-    explicit PlainTextWidths(const QFont& font) : metrics_(font) {}
-
-    std::optional<qreal> width(const QString& text)
-    {
-        qreal width = 0;
-        char16_t before = 0;
-        for (const QChar c : text) {
-            const qreal advance = advanceOf(c.unicode());
-            if (advance < 0)
-                return std::nullopt;
-            width += advance;
-            if (before)
-                width += kerningOf(before, c.unicode());
-            before = c.unicode();
-        }
-        return width;
-    }
-
-private:
-    qreal advanceOf(char16_t c)
-    {
-        auto [at, added] = advances_.try_emplace(c, -1);
-        if (added && isPlain(c))
-            at->second = metrics_.horizontalAdvance(QChar(c));
-        return at->second;
-    }
-    qreal kerningOf(char16_t a, char16_t b)
-    {
-        auto [at, added] = kerning_.try_emplace(char32_t(a) << 16 | b, 0);
-        if (added)
-            at->second = metrics_.horizontalAdvance(QString(QChar(a)) + QChar(b)) - advances_[a] - advances_[b];
-        return at->second;
-    }
-
-    QFontMetricsF metrics_;
-    std::unordered_map<char16_t, qreal> advances_;   // -1: not plain
-    std::unordered_map<char32_t, qreal> kerning_;
-};
-
 }  // namespace
 
-int WidestRowWidth(const QStandardItem& folder, int first, int last, const QFont& font,
+std::optional<qreal> PlainTextWidths::Width(const QString& text)
+{
+    qreal width = 0;
+    char16_t before = 0;
+    for (const QChar c : text) {
+        const qreal advance = advanceOf(c.unicode());
+        if (advance < 0)
+            return std::nullopt;
+        width += advance;
+        if (before)
+            width += kerningOf(before, c.unicode());
+        before = c.unicode();
+    }
+    return width;
+}
+
+qreal PlainTextWidths::advanceOf(char16_t c)
+{
+    auto [at, added] = advances_.try_emplace(c, -1);
+    if (added && isPlain(c))
+        at->second = metrics_.horizontalAdvance(QChar(c));
+    return at->second;
+}
+
+qreal PlainTextWidths::kerningOf(char16_t a, char16_t b)
+{
+    auto [at, added] = kerning_.try_emplace(char32_t(a) << 16 | b, 0);
+    if (added)
+        at->second = metrics_.horizontalAdvance(QString(QChar(a)) + QChar(b)) - advances_[a] - advances_[b];
+    return at->second;
+}
+
+int WidestRowWidth(const QStandardItem& folder, int first, int last, PlainTextWidths& plain,
                    const std::function<int(int row)>& drawnWidth)
 {
     if (first > last)
         return 0;
     if (first == last)
         return drawnWidth(first);
-    PlainTextWidths plain(font);
     std::vector<std::pair<qreal, int>> estimates;   // (width, row) of the plain names
     qreal widestEstimate = 0;
     int widest = 0;
     for (int row = first; row <= last; ++row) {
-        if (const std::optional<qreal> estimate = plain.width(folder.child(row)->text())) {
+        if (const std::optional<qreal> estimate = plain.Width(folder.child(row)->text())) {
             estimates.emplace_back(*estimate, row);
             widestEstimate = std::max(widestEstimate, *estimate);
         } else {
