@@ -3,6 +3,7 @@
 #include "platform/data/FolderListing.h"
 #include "platform/data/ShellTreeView.h"
 #include "tests/fixtures/FolderTreeDriving.h"
+#include "tests/fixtures/ShownFolderTree.h"
 
 #include <QtTest>
 #include <clocale>
@@ -10,28 +11,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-struct Tree {
-    TShellTreeView view;
-    std::vector<std::string> clicks;   // Path() as the click handler saw it
-
-    Tree()
-    {
-        view.resize(400, 600);
-        view.show();
-        view.OnClick = [this](TObject*) { clicks.push_back(view.Path()); };
-    }
-    QModelIndex node(const QString& path) { return FolderNode(view, path.toStdString()); }
-    void click(const QModelIndex& index)
-    {
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, FolderClickPoint(view, index));
-    }
-};
-
-QString realPath(const QString& path)
-{
-    return QFileInfo(path).canonicalFilePath();
-}
 
 bool makeLink(const QString& target, const QString& link)
 {
@@ -74,7 +53,7 @@ private slots:
     {
         std::setlocale(LC_ALL, "C.UTF-8");
         QVERIFY(dir_.isValid());
-        const QString base = realPath(dir_.path());
+        const QString base = RealPath(dir_.path());
         top_ = base + "/top";
         QDir d(base);
         for (const char* name : {"top/a/deep", "top/p/q/leaf", "y/inner"})
@@ -99,15 +78,15 @@ private slots:
     void starEndsAtWhatIsOnDisk()
     {
         QTemporaryDir dir;
-        const QString top = realPath(dir.path()) + "/top";
-        QDir d(realPath(dir.path()));
+        const QString top = RealPath(dir.path()) + "/top";
+        QDir d(RealPath(dir.path()));
         for (const char* name : {"top/a/deep", "top/b", "other/inner"})
             QVERIFY(d.mkpath(name));
         QVERIFY(makeLink(".", top + "/here"));
         QVERIFY(makeLink("..", top + "/a/again"));
         QVERIFY(makeLink("../other", top + "/elsewhere"));
 
-        Tree t;
+        ShownFolderTree t;
         const QModelIndex node = t.node(top);
         t.click(node);
         for (int press = 0; press < 8; ++press)
@@ -150,7 +129,7 @@ private slots:
     {
         QFETCH(QString, link);
         QFETCH(bool, leadsBackUp);
-        Tree t;
+        ShownFolderTree t;
         const QString path = top_ + "/" + link;
         const QModelIndex node = t.node(path);
         QVERIFY(node.isValid());

@@ -5,6 +5,7 @@
 #include "tests/fixtures/DeepLibrary.h"
 #include "tests/fixtures/ImagePlugins.h"
 #include "tests/fixtures/FolderTreeDriving.h"
+#include "tests/fixtures/ShownFolderTree.h"
 
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -17,49 +18,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-struct Tree {
-    TShellTreeView view;
-    std::vector<std::string> clicks;   // Path() as the click handler saw it
-
-    Tree()
-    {
-        view.resize(400, 600);
-        view.show();
-        view.OnClick = [this](TObject* sender) {
-            QCOMPARE(sender, &view);
-            clicks.push_back(view.Path());
-        };
-    }
-    QModelIndex child(const QModelIndex& parent, const QString& text)
-    {
-        view.expand(parent);   // lists the folder
-        QAbstractItemModel* model = view.model();
-        for (int row = 0; row < model->rowCount(parent); ++row)
-            if (model->index(row, 0, parent).data().toString() == text)
-                return model->index(row, 0, parent);
-        return {};
-    }
-    QStringList children(const QModelIndex& parent)
-    {
-        view.expand(parent);
-        QStringList names;
-        for (int row = 0; row < view.model()->rowCount(parent); ++row)
-            names << view.model()->index(row, 0, parent).data().toString();
-        return names;
-    }
-    QModelIndex root() { return view.model()->index(0, 0, view.model()->index(0, 0)); }
-    QModelIndex node(const QString& path) { return FolderNode(view, path.toStdString()); }
-    void click(const QModelIndex& index, Qt::MouseButton button = Qt::LeftButton)
-    {
-        QTest::mouseClick(view.viewport(), button, {}, FolderClickPoint(view, index));
-    }
-};
-
-QString realPath(const QString& path)
-{
-    return QFileInfo(path).canonicalFilePath();
-}
 
 // The width the tree's item delegate asks for to draw a row whole: a cell
 // narrower than this shows its name cut with "…".
@@ -131,7 +89,7 @@ private slots:
     {
         std::setlocale(LC_ALL, "C.UTF-8");
         QVERIFY(dir_.isValid());
-        base_ = realPath(dir_.path());
+        base_ = RealPath(dir_.path());
         QDir d(base_);
         for (const char* name : {"b", "A", ".hidden", "c/deeper"})
             QVERIFY(d.mkpath(name));
@@ -153,7 +111,7 @@ private slots:
 
     void topNodeSelectedAtStart()
     {
-        Tree t;
+        ShownFolderTree t;
         QAbstractItemModel* model = t.view.model();
         QCOMPARE(model->rowCount(), 1);
         QCOMPARE(model->index(0, 0).data().toString(), QString("Computer"));
@@ -174,7 +132,7 @@ private slots:
 
     void foldersOnlyNoHiddenSorted()
     {
-        Tree t;
+        ShownFolderTree t;
         const QModelIndex folder = t.node(base_);
         QVERIFY(folder.isValid());
         QCOMPARE(t.children(folder), (QStringList{"A", "b", "c", "linked", QString("raw") + QChar(0xFFFD)}));
@@ -184,7 +142,7 @@ private slots:
 
     void clickGivesPath()
     {
-        Tree t;
+        ShownFolderTree t;
         t.click(t.root());
         QCOMPARE(t.clicks, std::vector<std::string>{"/"});
         const QModelIndex folder = t.node(base_);
@@ -200,7 +158,7 @@ private slots:
     // lists what it selected.
     void rightClickSelects()
     {
-        Tree t;
+        ShownFolderTree t;
         const QModelIndex folder = t.node(base_);
         t.click(t.child(folder, "A"), Qt::RightButton);
         QVERIFY(t.clicks.empty());
@@ -209,7 +167,7 @@ private slots:
 
     void noSelectionGivesEmptyPath()
     {
-        Tree t;
+        ShownFolderTree t;
         t.view.selectionModel()->clearSelection();
         QCOMPARE(t.view.Path(), std::string());
         // A click on the empty area below the nodes still raises OnClick.
@@ -220,7 +178,7 @@ private slots:
     // The tree lists a folder once and does not watch it.
     void noWatching()
     {
-        Tree t;
+        ShownFolderTree t;
         const QModelIndex folder = t.node(base_);
         const QStringList before = t.children(folder);
         QVERIFY(QDir(base_).mkdir("late"));
@@ -247,12 +205,12 @@ private slots:
         QFETCH(int, stepIn);
         QFETCH(bool, openTheDeepest);
         QTemporaryDir library;
-        const QString top = realPath(library.path());
+        const QString top = RealPath(library.path());
         const QStringList chain = MakeDeepChain(top);
         QVERIFY(!chain.isEmpty());
         QVERIFY(QFile::encodeName(chain.last()).size() > 3800);
 
-        Tree t;
+        ShownFolderTree t;
         t.view.resize(185, 400);   // the folder panel's width
         t.click(t.node(top));
         QCOMPARE(t.view.Path(), top.toStdString());
@@ -314,11 +272,11 @@ private slots:
     {
         QFETCH(Qt::MouseButton, button);
         QTemporaryDir library;
-        const QString top = realPath(library.path());
+        const QString top = RealPath(library.path());
         const QStringList chain = MakeDeepChain(top);
         QVERIFY(!chain.isEmpty());
 
-        Tree t;
+        ShownFolderTree t;
         t.view.resize(185, 400);
         const QModelIndex deepest = t.node(chain.last());
         QVERIFY(deepest.isValid());
@@ -370,7 +328,7 @@ private slots:
     void widthsFollowClosingAndOpening()
     {
         QTemporaryDir library;
-        const QString top = realPath(library.path());
+        const QString top = RealPath(library.path());
         const QStringList chain = MakeDeepChain(top);
         QVERIFY(!chain.isEmpty());
         // Beside the chain, a folder wider than its first eight rows and
@@ -378,7 +336,7 @@ private slots:
         const QString wide = "Zz " + QString(200, QChar('W'));
         QVERIFY(QDir(top).mkdir(wide));
 
-        Tree t;
+        ShownFolderTree t;
         t.view.resize(185, 400);
         t.click(t.node(top));
         for (int level = 0; level < chain.size(); ++level) {
@@ -446,7 +404,7 @@ private slots:
     void openingAllFoldersBelow()
     {
         QTemporaryDir library;
-        const QString top = realPath(library.path());
+        const QString top = RealPath(library.path());
         auto makeArtists = [&](const QString& folder, int count) {
             for (int i = 0; i < count; ++i) {
                 const QString artist = QString("Artist %1 %2").arg(i, 4, 10, QChar('0')).arg(QString(i % 37, QChar('n')));
@@ -464,7 +422,7 @@ private slots:
             long reads = 0;      // reads of a folder's data
         };
         auto openAll = [&](const QString& folder, int count) -> std::optional<Work> {
-            Tree t;
+            ShownFolderTree t;
             t.view.resize(185, 400);
             auto* delegate = new CountingDelegate(&t.view);
             t.view.setItemDelegate(delegate);
@@ -502,13 +460,13 @@ private slots:
     void openingAllFoldersListedBefore()
     {
         QTemporaryDir library;
-        const QString top = realPath(library.path());
+        const QString top = RealPath(library.path());
         const int artists = 50;
         auto album = [](int i) { return QString("Album %1 ").arg(i, 2, 10, QChar('0')) + QString(i, QChar('W')); };
         for (int i = 0; i < artists; ++i)
             QVERIFY(QDir(top).mkpath(QString("Artist %1/").arg(i, 2, 10, QChar('0')) + album(i)));
 
-        Tree t;
+        ShownFolderTree t;
         t.view.resize(185, 400);
         t.click(t.node(top));
         QTest::keyClick(&t.view, Qt::Key_Right);
@@ -537,10 +495,10 @@ private slots:
     void shortNamesInAWidePanel()
     {
         QTemporaryDir library;
-        const QString top = realPath(library.path());
+        const QString top = RealPath(library.path());
         for (const char* name : {"A", "B", "C"})
             QVERIFY(QDir(top).mkpath(name));
-        Tree t;
+        ShownFolderTree t;
         t.view.resize(600, 400);
         const QModelIndex folder = t.node(top);
         const QModelIndex a = t.child(folder, "A");
@@ -565,11 +523,11 @@ private slots:
     void equalWidestRows()
     {
         QTemporaryDir library;
-        const QString top = realPath(library.path());
+        const QString top = RealPath(library.path());
         const QString album = "Greatest Hits " + QString(40, QChar('W'));
         for (const char* artist : {"Artist A", "Artist B"})
             QVERIFY(QDir(top).mkpath(QString(artist) + "/" + album));
-        Tree t;
+        ShownFolderTree t;
         t.view.resize(185, 400);
         t.click(t.node(top));
         QTest::keyClick(&t.view, Qt::Key_Right);
@@ -595,11 +553,11 @@ private slots:
     void openingAllFoldersBelowByAKeyWithoutText()
     {
         QTemporaryDir library;
-        const QString top = realPath(library.path());
+        const QString top = RealPath(library.path());
         for (const QString& album : QStringList{"Disc 1", "Greatest Hits " + QString(120, QChar('W')), "Live"})
             QVERIFY(QDir(top).mkpath("Artist " + album.left(4) + "/" + album));
 
-        Tree t;
+        ShownFolderTree t;
         t.view.resize(185, 400);
         t.click(t.node(top));
         QTest::keyClick(&t.view, Qt::Key_Right);
@@ -651,11 +609,11 @@ private slots:
         QFETCH(QString, unit);
         QFETCH(bool, wider);
         QTemporaryDir library;
-        const QString top = realPath(library.path());
+        const QString top = RealPath(library.path());
         QVERIFY(QDir(top).mkpath("measured/" + name) && QDir(top).mkpath("measured/" + unit) &&
                 QDir(top).mkpath("shown/" + name));
 
-        Tree t;
+        ShownFolderTree t;
         t.view.resize(284, 400);
         const QModelIndex measured = t.node(top + "/measured");
         const int nameRow = WholeRowWidth(t.view, t.child(measured, name));
@@ -688,7 +646,7 @@ private slots:
     void vanishedFolder()
     {
         QVERIFY(QDir(base_).mkdir("gone"));
-        Tree t;
+        ShownFolderTree t;
         const QModelIndex folder = t.node(base_);
         const QModelIndex gone = t.child(folder, "gone");
         QVERIFY(gone.isValid());
