@@ -2,6 +2,7 @@
 // the clicks.
 #include "platform/data/FolderListing.h"
 #include "platform/data/ShellTreeView.h"
+#include "platform/data/WidestRow.h"
 #include "tests/fixtures/DeepLibrary.h"
 #include "tests/fixtures/ImagePlugins.h"
 #include "tests/fixtures/FolderTreeDriving.h"
@@ -640,6 +641,45 @@ private slots:
         const int end = WidestShownRowEnd(t.view);
         QVERIFY2(ScrollReach(t.view) == end,
                  qPrintable(QString("the scroll range ends at %1, the widest row at %2").arg(ScrollReach(t.view)).arg(end)));
+    }
+
+    // A name in plain text is estimated within a pixel of the width the text
+    // engine lays it out at, far inside the slack of the names drawn; any
+    // other name is not estimated but drawn.
+    void nameEstimates_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("plain");
+        const struct {
+            const char* name;
+            bool plain;
+        } rows[] = {
+            {"Symphony no. 9 in d minor, finale: presto", true},  {" AVAV To. Ty.P.P.P. r.r.r.", true},
+            {"office affluent waffle", true},                      {"Гражданская оборона - Поганая молодёжь (1985)", true},
+            {"Μάνος Χατζιδάκις - Οι Μεγαλύτερες Επιτυχίες", true}, {"周杰倫 - 七里香 (2004)", true},
+            {"宇多田ヒカル - First Love", true},                   {"한국 노래 모음집", true},
+            {"A", true},                                            {"", true},
+            {"a\tb", false},                                       {"Live\nDisc two", false},
+            {"Sym\u00ADpho\u00ADnie", false},                     {"Cafe\u0301 del Mar", false},
+            {"রবীন্দ্রসঙ্গীত - গান", false},                          {"أم كلثوم - أغاني", false},
+            {"เพลงลูกทุ่งไทย", false},                                {"Ed Sheeran - ÷ (Divide) 🎸", false},
+            {"Bad Bunny - Un Verano Sin Ti ☀️", false},             {"می‌خواهم", false},
+        };
+        for (const auto& row : rows)
+            QTest::newRow(row.name) << QString::fromUtf8(row.name) << row.plain;
+    }
+    void nameEstimates()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, plain);
+        TShellTreeView view;
+        const QFontMetricsF metrics(view.font());
+        PlainTextWidths widths(view.font());
+        const std::optional<qreal> estimate = widths.Width(name);
+        QCOMPARE(estimate.has_value(), plain);
+        if (estimate)
+            QVERIFY2(std::abs(*estimate - metrics.horizontalAdvance(name)) <= 1,
+                     qPrintable(QString("estimated %1, laid out %2").arg(*estimate).arg(metrics.horizontalAdvance(name))));
     }
 
     // A folder that is gone by the time it is opened shows no subfolders.
