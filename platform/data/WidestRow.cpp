@@ -2,6 +2,8 @@
 
 #include <QStandardItem>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -57,19 +59,41 @@ std::optional<qreal> PlainTextWidths::Width(const QString& text)
     return width;
 }
 
+PlainTextWidths::PlainTextWidths(const QFont& font)
+    : metrics_(font),
+      asciiAdvances_(kAscii, std::numeric_limits<qreal>::quiet_NaN()),
+      asciiKerning_(kAscii * kAscii, std::numeric_limits<qreal>::quiet_NaN())
+{
+}
+
 qreal PlainTextWidths::advanceOf(char16_t c)
 {
-    auto [at, added] = advances_.try_emplace(c, -1);
-    if (added && isPlain(c))
-        at->second = metrics_.horizontalAdvance(QChar(c));
+    auto measure = [&] { return isPlain(c) ? metrics_.horizontalAdvance(QChar(c)) : -1; };
+    if (c < kAscii) {
+        qreal& advance = asciiAdvances_[c];
+        if (std::isnan(advance))
+            advance = measure();
+        return advance;
+    }
+    auto [at, added] = advances_.try_emplace(c, 0);
+    if (added)
+        at->second = measure();
     return at->second;
 }
 
+// Called only once both characters' advances are known.
 qreal PlainTextWidths::kerningOf(char16_t a, char16_t b)
 {
+    auto measure = [&] { return metrics_.horizontalAdvance(QString(QChar(a)) + QChar(b)) - advanceOf(a) - advanceOf(b); };
+    if (a < kAscii && b < kAscii) {
+        qreal& kerning = asciiKerning_[a * kAscii + b];
+        if (std::isnan(kerning))
+            kerning = measure();
+        return kerning;
+    }
     auto [at, added] = kerning_.try_emplace(char32_t(a) << 16 | b, 0);
     if (added)
-        at->second = metrics_.horizontalAdvance(QString(QChar(a)) + QChar(b)) - advances_[a] - advances_[b];
+        at->second = measure();
     return at->second;
 }
 

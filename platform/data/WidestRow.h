@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 class QStandardItem;
 
@@ -15,7 +16,7 @@ class QStandardItem;
 // once for the font and kept, so a folder of five names costs five sums.
 class PlainTextWidths {
 public:
-    explicit PlainTextWidths(const QFont& font) : metrics_(font) {}
+    explicit PlainTextWidths(const QFont& font);
 
     // None for text that is not plain: letters that join, reorder or stack,
     // combining marks, surrogate pairs, control and format characters.
@@ -25,7 +26,13 @@ private:
     qreal advanceOf(char16_t c);
     qreal kerningOf(char16_t a, char16_t b);
 
+    static constexpr char16_t kAscii = 128;
+
     QFontMetricsF metrics_;
+    // Most names are mostly ASCII: its advances and pairs stand in tables,
+    // NaN until measured; the rest in maps.
+    std::vector<qreal> asciiAdvances_;
+    std::vector<qreal> asciiKerning_;
     std::unordered_map<char16_t, qreal> advances_;   // -1: not plain
     std::unordered_map<char32_t, qreal> kerning_;
 };
