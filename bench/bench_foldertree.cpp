@@ -2,8 +2,10 @@
 // to the painted tree, against a bare opendir/readdir + stat scan of the same
 // folders in the same run:
 // - Right on a folder of 20,000 subfolders;
+// - the same with names in a dozen scripts, so that many are drawn to be
+//   measured and the widest are not all in one;
 // - "*" on an open folder of 1,000 to 4,000 subfolders, each holding one,
-//   which opens every one of them.
+//   which opens every one of them, and of 1,000 each holding five.
 // Each opening is on a fresh tree, so the folders are listed anew every time.
 // An argument sets the number of runs of each figure (5).
 #include "bench/BenchCommon.h"
@@ -26,21 +28,97 @@ using bench::MillisecondsSince;
 
 constexpr int kFolders = 20000;
 
-// Subfolders named as a music library has them: artists and albums, mixed
-// case, some Chinese, some long; with `albums`, each holds one album folder.
-void makeFolders(const std::string& parent, int count, bool albums = false)
+// A spread of the index, so that neighbouring folders differ.
+unsigned spread(int i)
+{
+    return static_cast<unsigned>(i) * 2654435761u;
+}
+
+// Artists and albums as a music library names them: mixed case, some
+// Chinese, some long.
+std::string libraryName(int i)
 {
     const char* const artists[] = {"Adele", "beatles", "Coldplay", "daft punk", "周杰倫", "Queen",
                                    "The Very Long Named Orchestra and Choir of the Northern Hemisphere"};
+    const unsigned mixed = spread(i);
+    char name[200];
+    std::snprintf(name, sizeof name, "%s - Album %05u (%s)", artists[mixed % 7], mixed % 100000,
+                  (mixed >> 8) % 2 ? "Live" : "Remastered Deluxe Edition");
+    return name;
+}
+
+// Artists and albums of a world music library, each in its own script:
+// Latin, Chinese, Japanese, Cyrillic and Greek drawn letter by letter, and
+// Bengali, Tamil, Arabic, Devanagari, Thai and Burmese, whose letters join,
+// reorder or stack; some hold an emoji or an accent written as a combining
+// mark (as macOS stores names). Each script has short and long names, the
+// longest of them about as wide, so no one script holds all the widest.
+std::string mixedScriptName(int i)
+{
+    struct Album {
+        const char* artist;
+        const char* title;
+    };
+    static const Album albums[] = {
+        {"Adele", "21"},
+        {"Sigur Ro\u0301s", "A\u0301gætis byrjun"},
+        {"Beyonce\u0301", "Lemonade"},
+        {"Daft Punk", "Random Access Memories (Remaster)"},
+        {"Ed Sheeran", "÷ (Divide) 🎸"},
+        {"Bad Bunny", "Un Verano Sin Ti ☀️"},
+        {"Mötley Crüe", "Dr. Feelgood"},
+        {"周杰倫", "范特西"},
+        {"王菲", "寓言"},
+        {"鄧麗君", "淡淡幽情 十五週年紀念版 經典金曲全集 上冊"},
+        {"五月天", "第二人生 末日版 🎤"},
+        {"宇多田ヒカル", "First Love"},
+        {"রবীন্দ্রনাথ ঠাকুর", "গীতবিতান"},
+        {"হেমন্ত মুখোপাধ্যায়", "রবীন্দ্রসংগীত ও আধুনিক বাংলা গান ১"},
+        {"অরিজিৎ সিং", "তুমি রবে নীরবে"},
+        {"இளையராஜா", "புன்னகை மன்னன்"},
+        {"ஏ. ஆர். ரகுமான்", "ரோஜா"},
+        {"அனிருத் ரவிச்சந்தர்", "வேலையில்லா பட்டதாரி 2"},
+        {"أم كلثوم", "ألف ليلة وليلة"},
+        {"فيروز", "وحدن بيبقوا"},
+        {"محمد عبد الوهاب", "الأعمال الكاملة، الجزء الأول والثاني"},
+        {"लता मंगेशकर", "आयेगा आने वाला और अन्य सदाबहार गीत, भाग 1"},
+        {"किशोर कुमार", "सदाबहार गीत"},
+        {"आशा भोसले", "दम मारो दम"},
+        {"เบิร์ด ธงไชย", "ชุดรับแขก"},
+        {"คาราบาว", "เมด อิน ไทยแลนด์ ฉบับครบรอบ 25 ปี รีมาสเตอร์"},
+        {"ปาล์มมี่", "ฤดูกาลที่แตกต่าง"},
+        {"စိုင်းထီးဆိုင်", "ချစ်သူ့အိမ် နှင့် အကောင်းဆုံး သီချင်းများ ၁"},
+        {"ထူးအိမ်သင်", "ရင်ခုန်သံ"},
+        {"Кино", "Группа крови"},
+        {"Алла Пугачёва", "Зеркало души"},
+        {"Сплин", "Гранатовый альбом"},
+        {"Гражданская оборона", "Поганая молодёжь (1985)"},
+        {"Μίκης Θεοδωράκης", "Άξιον Εστί"},
+        {"Χάρις Αλεξίου", "Τα Τσιγάρα"},
+        {"Μάνος Χατζιδάκις", "Οι Μεγαλύτερες Επιτυχίες"},
+    };
+    constexpr unsigned kAlbums = sizeof albums / sizeof albums[0];
+    const Album& album = albums[spread(i) % kAlbums];
+    // The number keeps the names apart, as a collector's copies are.
+    char name[300];
+    std::snprintf(name, sizeof name, "%s - %s (%d)", album.artist, album.title, i + 1);
+    return name;
+}
+
+// `count` subfolders of `parent` named by `nameOf`, each holding `albums`
+// album folders.
+void makeFolders(const std::string& parent, int count, std::string (*nameOf)(int) = libraryName, int albums = 0)
+{
+    const char* const titles[] = {"Greatest Hits 1990-2005 (Remastered)", "Live at Wembley Stadium", "Unplugged",
+                                  "The Early Years, Volume One", "Christmas Songs and Other Winter Tunes"};
     for (int i = 0; i < count; ++i) {
-        const unsigned mixed = static_cast<unsigned>(i) * 2654435761u;
-        char name[200];
-        std::snprintf(name, sizeof name, "%s - Album %05u (%s)", artists[mixed % 7], mixed % 100000,
-                      (mixed >> 8) % 2 ? "Live" : "Remastered Deluxe Edition");
-        const std::string folder = parent + "/" + name;
+        const std::string folder = parent + "/" + nameOf(i);
         ::mkdir(folder.c_str(), 0755);
-        if (albums)
-            ::mkdir((folder + "/" + (mixed % 3 ? "Disc 1" : "Greatest Hits 1990-2005 (Remastered)")).c_str(), 0755);
+        if (albums == 1)
+            ::mkdir((folder + "/" + (spread(i) % 3 ? "Disc 1" : titles[0])).c_str(), 0755);
+        else
+            for (int album = 0; album < albums; ++album)
+                ::mkdir((folder + "/" + titles[album % 5] + " " + std::to_string(album / 5 + 1)).c_str(), 0755);
     }
 }
 
@@ -127,6 +205,27 @@ double openAllOnce(const QString& path, int& opened, int& rows)
     return ms;
 }
 
+// Right on `folder` of kFolders subfolders, against the bare scan, each the
+// median of `runs`; false when the tree or the scan missed some.
+bool reportOpening(const std::string& folder, const char* named, int runs)
+{
+    std::vector<double> tree, scans;
+    int rows = 0, found = 0;
+    for (int run = 0; run < runs; ++run) {
+        tree.push_back(openOnce(QString::fromStdString(folder), rows));
+        scans.push_back(bareScan(folder, found));
+    }
+    if (rows != kFolders || found != kFolders) {
+        std::printf("opening went wrong: the tree showed %d subfolders, the scan found %d, of %d\n", rows, found,
+                    kFolders);
+        return false;
+    }
+    const double t = bench::Median(tree), s = bench::Median(scans);
+    std::printf("open a folder of %d subfolders%s in the tree (Right key to painted): %.1f ms\n", kFolders, named, t);
+    std::printf("  bare readdir + stat of the same folder: %.1f ms; ratio %.1fx\n", s, t / s);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -140,41 +239,43 @@ int main(int argc, char** argv)
     ::mkdir(top.c_str(), 0755);
     makeFolders(top, kFolders);
 
-    std::vector<double> tree, scans;
-    int rows = 0, found = 0;
-    for (int run = 0; run < runs; ++run) {
-        tree.push_back(openOnce(QString::fromStdString(top), rows));
-        scans.push_back(bareScan(top, found));
-    }
-    if (rows != kFolders || found != kFolders) {
-        std::printf("opening went wrong: the tree showed %d subfolders, the scan found %d, of %d\n", rows, found,
-                    kFolders);
+    if (!reportOpening(top, "", runs))
         return 1;
-    }
-    double t = bench::Median(tree), s = bench::Median(scans);
-    std::printf("open a folder of %d subfolders in the tree (Right key to painted): %.1f ms\n", kFolders, t);
-    std::printf("  bare readdir + stat of the same folder: %.1f ms; ratio %.1fx\n", s, t / s);
 
-    for (const int count : {1000, 2000, 4000}) {
-        const std::string artists = base + "/Artists " + std::to_string(count);
+    // Each artist holding one album, then five: the names of each folder
+    // listed are compared with each other.
+    const struct {
+        int count;
+        int albums;
+    } libraries[] = {{1000, 1}, {2000, 1}, {4000, 1}, {1000, 5}};
+    for (const auto& [count, albums] : libraries) {
+        const std::string artists = base + "/Artists " + std::to_string(count) + " x" + std::to_string(albums);
         ::mkdir(artists.c_str(), 0755);
-        makeFolders(artists, count, true);
-        tree.clear();
-        scans.clear();
-        int opened = 0;
+        makeFolders(artists, count, libraryName, albums);
+        std::vector<double> tree, scans;
+        int opened = 0, rows = 0, found = 0;
         for (int run = 0; run < runs; ++run) {
             tree.push_back(openAllOnce(QString::fromStdString(artists), opened, rows));
             scans.push_back(bareScan(artists, found, true));
         }
-        if (opened != count || rows != count || found != 2 * count) {
+        if (opened != count || rows != count * albums || found != count * (albums + 1)) {
             std::printf("\"*\" went wrong: %d of %d subfolders opened, %d rows under them, the scan found %d\n",
                         opened, count, rows, found);
             return 1;
         }
-        t = bench::Median(tree);
-        s = bench::Median(scans);
-        std::printf("\"*\" on an open folder of %d subfolders, each holding one (key to painted): %.1f ms\n", count, t);
+        const double t = bench::Median(tree), s = bench::Median(scans);
+        if (albums == 1)
+            std::printf("\"*\" on an open folder of %d subfolders, each holding one (key to painted): %.1f ms\n", count, t);
+        else
+            std::printf("\"*\" on an open folder of %d subfolders, each holding %d (key to painted): %.1f ms\n", count,
+                        albums, t);
         std::printf("  bare readdir + stat of all %d folders: %.1f ms; ratio %.1fx\n", count + 1, s, t / s);
     }
+
+    const std::string world = base + "/World";
+    ::mkdir(world.c_str(), 0755);
+    makeFolders(world, kFolders, mixedScriptName);
+    if (!reportOpening(world, " named in mixed scripts", runs))
+        return 1;
     return 0;
 }
