@@ -41,7 +41,31 @@ bool isPlain(char16_t unit)
     }
 }
 
+// Whether the character may be kerned with its neighbours. Ideographs,
+// kana, hangul syllables and the full-width forms stand each on a square of
+// its own; measuring each of their pairs would cost more than drawing a
+// folder of Chinese names.
+bool mayKern(char16_t unit)
+{
+    if ((unit >= 0x3000 && unit <= 0x303F) || (unit >= 0xFF00 && unit <= 0xFFEF))
+        return false;   // CJK punctuation, full-width forms
+    switch (QChar::script(unit)) {
+    case QChar::Script_Han: case QChar::Script_Hiragana: case QChar::Script_Katakana:
+    case QChar::Script_Bopomofo: case QChar::Script_Hangul:
+        return false;
+    default:
+        return true;
+    }
+}
+
 }  // namespace
+
+PlainTextWidths::PlainTextWidths(const QFont& font)
+    : metrics_(font),
+      asciiAdvances_(kAscii, std::numeric_limits<qreal>::quiet_NaN()),
+      asciiKerning_(kAscii * kAscii, std::numeric_limits<qreal>::quiet_NaN())
+{
+}
 
 std::optional<qreal> PlainTextWidths::Width(const QString& text)
 {
@@ -57,13 +81,6 @@ std::optional<qreal> PlainTextWidths::Width(const QString& text)
         before = c.unicode();
     }
     return width;
-}
-
-PlainTextWidths::PlainTextWidths(const QFont& font)
-    : metrics_(font),
-      asciiAdvances_(kAscii, std::numeric_limits<qreal>::quiet_NaN()),
-      asciiKerning_(kAscii * kAscii, std::numeric_limits<qreal>::quiet_NaN())
-{
 }
 
 qreal PlainTextWidths::advanceOf(char16_t c)
@@ -91,6 +108,8 @@ qreal PlainTextWidths::kerningOf(char16_t a, char16_t b)
             kerning = measure();
         return kerning;
     }
+    if (!mayKern(a) || !mayKern(b))
+        return 0;
     auto [at, added] = kerning_.try_emplace(char32_t(a) << 16 | b, 0);
     if (added)
         at->second = measure();

@@ -658,6 +658,7 @@ private slots:
             {"office affluent waffle", true},                      {"Гражданская оборона - Поганая молодёжь (1985)", true},
             {"Μάνος Χατζιδάκις - Οι Μεγαλύτερες Επιτυχίες", true}, {"周杰倫 - 七里香 (2004)", true},
             {"宇多田ヒカル - First Love", true},                   {"한국 노래 모음집", true},
+            {"周杰倫「七里香」（２００４）、青花瓷 Jay Chou", true},   {"ヨルシカ - だから僕は音楽を辞めた", true},
             {"A", true},                                            {"", true},
             {"a\tb", false},                                       {"Live\nDisc two", false},
             {"Sym\u00ADpho\u00ADnie", false},                     {"Cafe\u0301 del Mar", false},
