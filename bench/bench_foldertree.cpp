@@ -2,7 +2,7 @@
 // to the painted tree, against a bare opendir/readdir + stat scan of the same
 // folders in the same run:
 // - Right on a folder of 20,000 subfolders;
-// - the same with names in a dozen scripts, so that many are drawn to be
+// - the same with names in Chinese, and in a dozen scripts, so that many are drawn to be
 //   measured and the widest are not all in one;
 // - "*" on an open folder of 1,000 to 4,000 subfolders, each holding one,
 //   which opens every one of them, and of 1,000 each holding five.
@@ -103,6 +103,20 @@ std::string mixedScriptName(int i)
     char name[300];
     std::snprintf(name, sizeof name, "%s - %s (%d)", album.artist, album.title, i + 1);
     return name;
+}
+
+// Albums of a Chinese library: titles of 4 to 15 characters drawn from the
+// 3,000 most common, with the year they came out, so that few pairs of
+// characters repeat.
+std::string chineseName(int i)
+{
+    unsigned mixed = spread(i);
+    QString name;
+    for (unsigned length = 4 + mixed % 12; length > 0; --length) {
+        mixed = mixed * 1103515245u + 12345u;
+        name += QChar(char16_t(0x4E00 + (mixed >> 8) % 3000));
+    }
+    return (name + QString(" (%1)").arg(1960 + i % 60) + QString(" %1").arg(i)).toStdString();
 }
 
 // `count` subfolders of `parent` named by `nameOf`, each holding `albums`
@@ -271,6 +285,12 @@ int main(int argc, char** argv)
                         albums, t);
         std::printf("  bare readdir + stat of all %d folders: %.1f ms; ratio %.1fx\n", count + 1, s, t / s);
     }
+
+    const std::string chinese = base + "/Chinese";
+    ::mkdir(chinese.c_str(), 0755);
+    makeFolders(chinese, kFolders, chineseName);
+    if (!reportOpening(chinese, " named in Chinese", runs))
+        return 1;
 
     const std::string world = base + "/World";
     ::mkdir(world.c_str(), 0755);
