@@ -643,6 +643,29 @@ private slots:
                  qPrintable(QString("the scroll range ends at %1, the widest row at %2").arg(ScrollReach(t.view)).arg(end)));
     }
 
+    // A font of another shape orders the names anew: in a monospaced one the
+    // longer row of narrow letters is drawn wider than the shorter row of
+    // wide ones, the other way round from a proportional one.
+    void anotherFontOrdersNamesAnew()
+    {
+        QTemporaryDir library;
+        const QString top = RealPath(library.path());
+        const QString narrow = "Album " + QString(60, QChar('i')), wide = "Album " + QString(30, QChar('M'));
+        for (const QString& name : {narrow, wide})
+            QVERIFY(QDir(top).mkpath(name));
+        ShownFolderTree t;
+        t.view.resize(185, 400);
+        const QModelIndex folder = t.node(top);
+        t.view.setCurrentIndex(folder);
+        QTest::keyClick(&t.view, Qt::Key_Right);
+        QVERIFY(WholeRowWidth(t.view, t.child(folder, wide)) > WholeRowWidth(t.view, t.child(folder, narrow)));
+        QCOMPARE(ScrollReach(t.view), WidestShownRowEnd(t.view));
+
+        t.view.setFont(QFont("DejaVu Sans Mono", t.view.font().pointSize()));
+        QVERIFY(WholeRowWidth(t.view, t.child(folder, narrow)) > WholeRowWidth(t.view, t.child(folder, wide)));
+        QCOMPARE(ScrollReach(t.view), WidestShownRowEnd(t.view));
+    }
+
     // A name in plain text is estimated within a pixel of the width the text
     // engine lays it out at, far inside the slack of the names drawn; any
     // other name is not estimated but drawn.
