@@ -1,11 +1,12 @@
 #pragma once
-// What the benchmarks share: timing, a folder of empty ".mp3" files with the
+// What the benchmarks share: timing, this program's memory, a folder of empty ".mp3" files with the
 // bare directory scan to hold a listing against, and running a peer program
 // (mpg123, cat) as a child to measure what it costs.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,18 @@ using Clock = std::chrono::steady_clock;
 inline double MillisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A line of /proc/self/status in kB, such as "VmRSS:" or "VmHWM:"; -1
+// when it is not there.
+inline long StatusKilobytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(std::string(field).size()));
+    return -1;
 }
 
 inline double Median(std::vector<double> v)

@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <clocale>
 #include <cstdio>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,15 +24,10 @@ using bench::MillisecondsSince;
 
 constexpr double kMbLimit = 4096;
 
-// Resident memory of this program, from /proc/self/status.
+// Resident memory of this program.
 double residentMb()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
+    return bench::StatusKilobytes("VmRSS:") / 1024.0;
 }
 
 // Every row the model holds below `node`, listed or not shown.

@@ -16,6 +16,7 @@
 // Peak memory is taken in a fresh child process per figure: the child resets
 // its peak RSS (/proc/self/clear_refs), does the one thing, and prints how far
 // the peak rose above the RSS it started from.
+#include "bench/BenchCommon.h"
 #include "tests/app/PlaylistDriving.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/fixtures/Mp3Fixtures.h"
@@ -51,16 +52,6 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-long statusKilobytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(std::string(field).size()));
-    return -1;
 }
 
 void resetPeak()
@@ -175,10 +166,10 @@ int measureMemory(const std::string& what, const std::string& folder)
 {
     if (what == "list") {
         resetPeak();
-        const long before = statusKilobytes("VmRSS:");
+        const long before = bench::StatusKilobytes("VmRSS:");
         TStringList lines;
         lines.LoadFromFile(folder + "/Song.txt");
-        std::printf("%ld\n", statusKilobytes("VmHWM:") - before);
+        std::printf("%ld\n", bench::StatusKilobytes("VmHWM:") - before);
         return lines.Count() == 10000 ? 0 : 1;
     }
     WindowFixture f;
@@ -189,31 +180,31 @@ int measureMemory(const std::string& what, const std::string& folder)
         // what stays held once the song is stopped.
         play(f, "Plain");
         TfrmMain& w = f.window();
-        const long before = statusKilobytes("VmRSS:");
+        const long before = bench::StatusKilobytes("VmRSS:");
         resetPeak();
         w.dxMemData->MoveTo(playlist::Shown(*w.dxDBGrid1, "FileName").indexOf(QString::fromStdString(what)));
         w.btnPlayClick(nullptr);
         w.dxTabContainerDockSite2->setActiveChildIndex(1);   // the raw lyrics in front
         QApplication::processEvents();
-        const long peak = statusKilobytes("VmHWM:") - before;
+        const long peak = bench::StatusKilobytes("VmHWM:") - before;
         w.btnStopClick(nullptr);
         w.dxTabContainerDockSite2->setActiveChildIndex(0);
         QApplication::processEvents();
-        const long held = statusKilobytes("VmRSS:") - before;
+        const long held = bench::StatusKilobytes("VmRSS:") - before;
         // How much of that is freed memory the allocator has not handed back.
         malloc_trim(0);
-        std::printf("%ld %ld %ld\n", peak, held, statusKilobytes("VmRSS:") - before);
+        std::printf("%ld %ld %ld\n", peak, held, bench::StatusKilobytes("VmRSS:") - before);
         return f.errors.empty() ? 0 : 1;
     }
     play(f, what == "song" ? "Song" : "Plain");   // warms up the player and the grid
     play(f, "Plain");
     resetPeak();
-    const long before = statusKilobytes("VmRSS:");
+    const long before = bench::StatusKilobytes("VmRSS:");
     TfrmMain& w = f.window();
     w.dxMemData->MoveTo(playlist::Shown(*w.dxDBGrid1, "FileName").indexOf(what == "song" ? "Song" : "Plain"));
     w.btnPlayClick(nullptr);
     QApplication::processEvents();   // the grid shows the lines
-    std::printf("%ld\n", statusKilobytes("VmHWM:") - before);
+    std::printf("%ld\n", bench::StatusKilobytes("VmHWM:") - before);
     return 0;
 }
 
